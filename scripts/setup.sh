@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that the program and its tests need.
+# Idempotent: packages already present are left alone and nothing is fetched then.
+set -euo pipefail
+
+app_packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-qpa-plugins
+  libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
+  libatspi2.0-dev at-spi2-core
+  libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
+  libzip-dev
+  fonts-noto-cjk adwaita-icon-theme xdg-utils
+)
+test_packages=(
+  libgtest-dev libgmock-dev
+  xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
+  gtk-3-examples
+)
+
+packages=("${app_packages[@]}")
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo_cmd=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,31 @@
+#include "application.h"
+
+#include "app/app_state.h"
+#include "app/constants.h"
+#include "app/diagnostics.h"
+#include "app/main_window.h"
+#include "platform/facilities.h"
+
+#include <QApplication>
+#include <QDir>
+
+int run_application(int argc, char **argv)
+{
+    const Facilities facilities = probe_facilities();
+
+    AppState &state = app_state();
+    load_settings_from_ini(state.current_config, state.show_frame_var);
+
+    if (!QDir().mkpath(IMG_DIR))
+        print_diagnostic(QStringLiteral("履歴フォルダ作成エラー"),
+                         QStringLiteral("%1 を作成できません").arg(IMG_DIR));
+
+    QApplication app(argc, argv);
+    MainWindow window(state, facilities);
+    state.main_window = &window;
+    window.show();
+
+    const int status = app.exec();
+    state.main_window = nullptr;
+    return status;
+}

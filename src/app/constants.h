@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+inline const QString PROGRAM_TITLE = QStringLiteral("トレビナ");
+inline const QString VERSION = QStringLiteral("5.3.0");
+
+// Every file of the program is addressed relative to the working directory.
+inline const QString IMG_DIR = QStringLiteral("./history");
+inline const QString HISTORY_FILE = IMG_DIR + QStringLiteral("/history.txt");
+inline const QString INI_FILE = QStringLiteral("./setting.ini");
+
+inline constexpr double CURSOR_SCALE = 0.4;
+
+// Text files end their lines as the platform does.
+#ifdef Q_OS_WIN
+inline constexpr char LINE_END[] = "\r\n";
+#else
+inline constexpr char LINE_END[] = "\n";
+#endif

@@ -1,0 +1,63 @@
+#include "main_window.h"
+
+#include "app/app_state.h"
+#include "app/constants.h"
+#include "app/copyable_label.h"
+#include "app/window_geometry.h"
+#include "platform/facilities.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QWidget>
+
+MainWindow::MainWindow(AppState &state, const Facilities &facilities)
+    : QMainWindow(nullptr), state(state), facilities(facilities)
+{
+    setWindowTitle(PROGRAM_TITLE + QStringLiteral("    ") + VERSION);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    current_zoom = 1.0;
+    init_ui();
+    load_geometry_and_sash();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::set_status_message(const QString &text)
+{
+    lbl_status_text->setText(text);
+}
+
+void MainWindow::load_geometry_and_sash()
+{
+    const QString geometry = state.current_config.text(QStringLiteral("win_geometry"));
+    if (const std::optional<QRect> rect = parse_win_geometry(geometry))
+        setGeometry(*rect);
+
+    const int sash = parse_sash_pos(state.current_config.text(QStringLiteral("sash_pos")));
+    splitter->setSizes({sash, height() - sash});
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    state.is_running = false;
+    for (std::unique_ptr<InputHook> *listener : {&state.mouse_listener, &state.keyboard_listener}) {
+        if (*listener) {
+            try {
+                (*listener)->stop();
+            } catch (...) {
+            }
+            listener->reset();
+        }
+    }
+    if (state.overlay_window)
+        state.overlay_window->close();
+
+    state.current_config.set(QStringLiteral("win_geometry"),
+                             format_win_geometry(width(), height(), x(), y()));
+    state.current_config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
+    save_settings_to_ini(state.current_config);
+
+    QCoreApplication::quit();
+    event->accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cursor_position.h"
+#include "cursor_source.h"
+#include "input_hooks.h"
+#include "ocr_engine.h"
+#include "screen_grabber.h"
+#include "uia_client.h"
+#include "window_system.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// The optional facilities, decided once at start-up and unchanged afterwards. Every backend
+// pointer is set; an absent facility has its flag off and a null backend behind it.
+struct Facilities
+{
+    bool has_cursor_position = false;
+    std::shared_ptr<CursorPosition> cursor_position;
+
+    bool has_input_hooks = false;
+    std::shared_ptr<InputHooks> input_hooks;
+
+    // Qt's image classes are the image library; the grabber is its own facility here,
+    // since a session without X11 still decodes and shows stored images.
+    bool has_image_library = false;
+    bool has_screen_grabber = false;
+    std::shared_ptr<ScreenGrabber> screen_grabber;
+
+    bool has_windows_ocr = false;
+    std::shared_ptr<OcrEngine> windows_ocr;
+
+    bool has_tesseract = false;
+    std::shared_ptr<OcrEngine> tesseract;
+
+    bool has_uia_client = false;
+    std::shared_ptr<UiaClient> uia_client;
+
+    // The window-manager queries (window at a point, its top level, its rectangle).
+    bool has_user32 = false;
+    std::shared_ptr<WindowSystem> user32;
+
+    // Always set: a missing arrow image is not a missing facility.
+    std::shared_ptr<CursorSource> cursor_source;
+
+    // Every facility absent, with null backends (the image library stays present).
+    static Facilities absent();
+};
+
+// Probes every facility in a fixed order and prints one diagnostic line for each absent one
+// (none for the window-manager queries). The environment variable TOREBINA_DISABLE, a comma-
+// separated list of cursor, hooks, image, grabber, windows_ocr, tesseract, uia, user32 or "all",
+// forces facilities absent.
+Facilities probe_facilities();
+
+// The facility names that TOREBINA_DISABLE holds.
+QStringList disabled_facilities_from_environment();

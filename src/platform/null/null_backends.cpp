@@ -1,0 +1,44 @@
+#include "null_backends.h"
+
+#include "platform/platform_error.h"
+
+namespace {
+
+class NullInputHook : public InputHook
+{
+public:
+    bool start() override { return false; }
+    void stop() override {}
+};
+
+} // namespace
+
+std::unique_ptr<InputHook> NullInputHooks::create_mouse_hook(ClickCallback)
+{
+    return std::make_unique<NullInputHook>();
+}
+
+std::unique_ptr<InputHook> NullInputHooks::create_keyboard_hook(KeyCallback)
+{
+    return std::make_unique<NullInputHook>();
+}
+
+QImage NullScreenGrabber::grab_all()
+{
+    throw PlatformError(QStringLiteral("画面キャプチャ機能がありません"));
+}
+
+std::optional<NativeWindow> NullWindowSystem::window_from_point(int, int)
+{
+    throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
+}
+
+std::optional<NativeWindow> NullWindowSystem::root_window(NativeWindow)
+{
+    throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
+}
+
+std::optional<QRect> NullWindowSystem::window_rect(NativeWindow)
+{
+    throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
+}

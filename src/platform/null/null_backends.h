@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/cursor_position.h"
+#include "platform/cursor_source.h"
+#include "platform/input_hooks.h"
+#include "platform/ocr_engine.h"
+#include "platform/screen_grabber.h"
+#include "platform/uia_client.h"
+#include "platform/window_system.h"
+
+// Backends of absent facilities: they find nothing and start nothing.
+
+class NullCursorPosition : public CursorPosition
+{
+public:
+    std::optional<QPoint> query() override { return std::nullopt; }
+};
+
+class NullInputHooks : public InputHooks
+{
+public:
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback) override;
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback) override;
+};
+
+class NullScreenGrabber : public ScreenGrabber
+{
+public:
+    QImage grab_all() override;
+};
+
+class NullWindowSystem : public WindowSystem
+{
+public:
+    std::optional<NativeWindow> window_from_point(int, int) override;
+    std::optional<NativeWindow> root_window(NativeWindow) override;
+    std::optional<QRect> window_rect(NativeWindow) override;
+};
+
+class NullUiaClient : public UiaClient
+{
+public:
+    UiaElementPtr element_from_point(int, int) override { return nullptr; }
+    QString control_type_name(const UiaElement &) override { return {}; }
+    UiaElementPtr parent(const UiaElement &) override { return nullptr; }
+    QStringList text_list(const UiaElement &) override { return {}; }
+    std::optional<QString> legacy_value(const UiaElement &) override { return std::nullopt; }
+    std::optional<QString> window_text(const UiaElement &) override { return std::nullopt; }
+};
+
+class NullOcrEngine : public OcrEngine
+{
+public:
+    QString recognize(const QImage &) override { return {}; }
+};
+
+class NullCursorSource : public CursorSource
+{
+public:
+    std::optional<QImage> load_arrow() override { return std::nullopt; }
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+
+using NativeWindow = std::uintptr_t;
+
+// The window-manager queries of the click handler: the counterpart of WindowFromPoint,
+// GetAncestor(GA_ROOT) and GetWindowRect.
+class WindowSystem
+{
+public:
+    virtual ~WindowSystem() = default;
+    // The window under a screen point, or nothing over the bare desktop. Throws PlatformError.
+    virtual std::optional<NativeWindow> window_from_point(int x, int y) = 0;
+    // The top-level (client) window that holds the given window. Throws PlatformError.
+    virtual std::optional<NativeWindow> root_window(NativeWindow window) = 0;
+    // The rectangle of a top-level window as the user sees it, frame included. Throws
+    // PlatformError.
+    virtual std::optional<QRect> window_rect(NativeWindow window) = 0;
+};

@@ -1,0 +1,36 @@
+#include "record_table.h"
+
+#include <algorithm>
+
+void RecordTable::insert_or_replace(const QString &seq, RecordEntry entry)
+{
+    if (RecordEntry *existing = find(seq)) {
+        *existing = std::move(entry);
+        return;
+    }
+    table.emplace_back(seq, std::move(entry));
+}
+
+bool RecordTable::remove(const QString &seq)
+{
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const Item &item) { return item.first == seq; });
+    if (it == table.end())
+        return false;
+    table.erase(it);
+    return true;
+}
+
+RecordEntry *RecordTable::find(const QString &seq)
+{
+    for (Item &item : table) {
+        if (item.first == seq)
+            return &item.second;
+    }
+    return nullptr;
+}
+
+const RecordEntry *RecordTable::find(const QString &seq) const
+{
+    return const_cast<RecordTable *>(this)->find(seq);
+}
