@@ -1,7 +1,11 @@
 #include "facilities.h"
 
 #include "app/diagnostics.h"
+#include "atspi/atspi_backend.h"
 #include "null/null_backends.h"
+#include "tesseract/tesseract_backend.h"
+#include "x11/x11_backends.h"
+#include "xcursor/xcursor_source.h"
 
 #include <QString>
 
@@ -37,6 +41,21 @@ void report_absent(const QString &facility, const QString &reason)
                      QStringLiteral("%1は利用できません (%2)").arg(facility, reason));
 }
 
+// Installs a probed backend, or reports the facility absent and keeps the null one.
+template <typename T>
+void settle(bool &flag, std::shared_ptr<T> &slot, std::shared_ptr<T> backend, bool disabled,
+            const QString &facility, const QString &failure, bool report = true)
+{
+    static const QString forced = QStringLiteral("TOREBINA_DISABLE で無効化");
+    if (backend && !disabled) {
+        flag = true;
+        slot = std::move(backend);
+        return;
+    }
+    if (report)
+        report_absent(facility, disabled ? forced : failure);
+}
+
 } // namespace
 
 Facilities probe_facilities()
@@ -45,28 +64,45 @@ Facilities probe_facilities()
     const auto is_disabled = [&](const char *name) {
         return disabled.contains(QLatin1String("all")) || disabled.contains(QLatin1String(name));
     };
-    const QString forced = QStringLiteral("TOREBINA_DISABLE で無効化");
-    const QString not_built = QStringLiteral("このビルドには未搭載");
 
     Facilities f = Facilities::absent();
+    f.cursor_source = make_arrow_cursor_source();
 
-    report_absent(QStringLiteral("カーソル位置の取得"),
-                  is_disabled("cursor") ? forced : not_built);
-    report_absent(QStringLiteral("グローバル入力フック"),
-                  is_disabled("hooks") ? forced : not_built);
-
+    // The order of the checks is the order of the lines printed for absent facilities.
+    X11Probe x11 = probe_x11();
+    settle(f.has_cursor_position, f.cursor_position, x11.cursor_position, is_disabled("cursor"),
+           QStringLiteral("カーソル位置の取得"), x11.cursor_position_failure);
+    settle(f.has_input_hooks, f.input_hooks, x11.input_hooks, is_disabled("hooks"),
+           QStringLiteral("グローバル入力フック"), x11.input_hooks_failure);
     if (is_disabled("image")) {
         f.has_image_library = false;
-        report_absent(QStringLiteral("画像ライブラリ"), forced);
+        report_absent(QStringLiteral("画像ライブラリ"), QStringLiteral("TOREBINA_DISABLE で無効化"));
     }
-    report_absent(QStringLiteral("画面キャプチャ"), is_disabled("grabber") ? forced : not_built);
+    settle(f.has_screen_grabber, f.screen_grabber, x11.screen_grabber, is_disabled("grabber"),
+           QStringLiteral("画面キャプチャ"), x11.screen_grabber_failure);
 
     report_absent(QStringLiteral("Windows OCR ランタイム"),
                   QStringLiteral("Windows 専用の機能です"));
-    report_absent(QStringLiteral("Tesseract OCR エンジン"),
-                  is_disabled("tesseract") ? forced : not_built);
-    report_absent(QStringLiteral("UI オートメーション (AT-SPI)"),
-                  is_disabled("uia") ? forced : not_built);
+
+    if (!is_disabled("tesseract")) {
+        TesseractProbe tesseract = probe_tesseract();
+        settle(f.has_tesseract, f.tesseract, tesseract.engine, false,
+               QStringLiteral("Tesseract OCR エンジン"), tesseract.failure);
+    } else {
+        settle(f.has_tesseract, f.tesseract, std::shared_ptr<OcrEngine>(), true,
+               QStringLiteral("Tesseract OCR エンジン"), QString());
+    }
+    if (!is_disabled("uia")) {
+        AtspiProbe atspi = probe_atspi();
+        settle(f.has_uia_client, f.uia_client, atspi.client, false,
+               QStringLiteral("UI オートメーション (AT-SPI)"), atspi.failure);
+    } else {
+        settle(f.has_uia_client, f.uia_client, std::shared_ptr<UiaClient>(), true,
+               QStringLiteral("UI オートメーション (AT-SPI)"), QString());
+    }
+
     // The window-manager queries are not reported when absent.
+    settle(f.has_user32, f.user32, x11.window_system, is_disabled("user32"), QString(), QString(),
+           false);
     return f;
 }
