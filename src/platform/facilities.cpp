@@ -93,7 +93,7 @@ Facilities probe_facilities()
                QStringLiteral("Tesseract OCR エンジン"), QString());
     }
     if (!is_disabled("uia")) {
-        AtspiProbe atspi = probe_atspi();
+        AtspiProbe atspi = probe_atspi(x11.window_system);
         settle(f.has_uia_client, f.uia_client, atspi.client, false,
                QStringLiteral("UI オートメーション (AT-SPI)"), atspi.failure);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
@@ -20,4 +21,6 @@ public:
     // The rectangle of a top-level window as the user sees it, frame included. Throws
     // PlatformError.
     virtual std::optional<QRect> window_rect(NativeWindow window) = 0;
+    // The process that owns a top-level window (_NET_WM_PID on X11), or nothing.
+    virtual std::optional<qint64> window_pid(NativeWindow window) = 0;
 };

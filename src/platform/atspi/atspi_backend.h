@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uia_client.h"
+#include "platform/window_system.h"
 
 #include <QString>
 
@@ -12,5 +13,6 @@ struct AtspiProbe
     QString failure;
 };
 
-// Connects to the accessibility bus once, at start-up.
-AtspiProbe probe_atspi();
+// Connects to the accessibility bus once, at start-up. The window system finds the topmost
+// window at a point and its process, since the accessibility tree has no stacking order.
+AtspiProbe probe_atspi(std::shared_ptr<WindowSystem> windows);

@@ -42,3 +42,8 @@ std::optional<QRect> NullWindowSystem::window_rect(NativeWindow)
 {
     throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
 }
+
+std::optional<qint64> NullWindowSystem::window_pid(NativeWindow)
+{
+    throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
+}

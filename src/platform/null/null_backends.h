@@ -35,6 +35,7 @@ public:
     std::optional<NativeWindow> window_from_point(int, int) override;
     std::optional<NativeWindow> root_window(NativeWindow) override;
     std::optional<QRect> window_rect(NativeWindow) override;
+    std::optional<qint64> window_pid(NativeWindow) override;
 };
 
 class NullUiaClient : public UiaClient
