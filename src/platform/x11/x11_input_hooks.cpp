@@ -1,0 +1,307 @@
+#include "x11_input_hooks.h"
+
+#include "x11_support.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/record.h>
+#include <X11/keysym.h>
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+std::optional<MouseButton> mouse_button_from_x11(unsigned int button)
+{
+    switch (button) {
+    case 1:
+        return MouseButton::Left;
+    case 2:
+        return MouseButton::Middle;
+    case 3:
+        return MouseButton::Right;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return std::nullopt;
+    default:
+        return MouseButton::Extra;
+    }
+}
+
+namespace {
+
+// A thread that waits on one X connection and a wake-up descriptor, and runs the hook's
+// event handling; start() returns once the hook is really listening.
+class HookThread : public InputHook
+{
+public:
+    ~HookThread() override { stop(); }
+
+    bool start() override
+    {
+        if (worker.joinable())
+            return false;
+        wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd < 0 || !prepare())
+            return false;
+        worker = std::thread([this] { run(); });
+        std::unique_lock lock(ready_mutex);
+        ready_changed.wait(lock, [this] { return ready_state != Ready::Waiting; });
+        if (ready_state == Ready::Failed) {
+            worker.join();
+            return false;
+        }
+        return true;
+    }
+
+    void stop() override
+    {
+        if (!worker.joinable())
+            return;
+        stopping = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_fd, &one, sizeof one);
+        worker.join();
+        finish();
+        close(wake_fd);
+        wake_fd = -1;
+    }
+
+protected:
+    enum class Ready { Waiting, Ready, Failed };
+
+    // On the caller's thread, before the hook thread starts.
+    virtual bool prepare() = 0;
+    // On the hook thread: until ready, then the display whose descriptor is polled.
+    virtual Display *begin() = 0;
+    // On the hook thread, whenever the display's descriptor is readable.
+    virtual void process() = 0;
+    // On the caller's thread, after the hook thread has ended.
+    virtual void finish() {}
+
+    void announce(Ready state)
+    {
+        {
+            const std::lock_guard lock(ready_mutex);
+            ready_state = state;
+        }
+        ready_changed.notify_all();
+    }
+
+    std::atomic<bool> stopping{false};
+
+private:
+    void run()
+    {
+        Display *display = begin();
+        if (!display) {
+            announce(Ready::Failed);
+            return;
+        }
+        announce(Ready::Ready);
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+        while (!stopping) {
+            process();
+            if (stopping)
+                break;
+            fds[0].revents = fds[1].revents = 0;
+            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                break;
+            if (fds[0].revents & (POLLERR | POLLHUP))
+                break;
+        }
+    }
+
+    std::thread worker;
+    int wake_fd = -1;
+    std::mutex ready_mutex;
+    std::condition_variable ready_changed;
+    Ready ready_state = Ready::Waiting;
+};
+
+class RecordMouseHook : public HookThread
+{
+public:
+    explicit RecordMouseHook(ClickCallback on_click) : on_click(std::move(on_click)) {}
+    ~RecordMouseHook() override { stop(); }
+
+private:
+    bool prepare() override
+    {
+        control = open_display();
+        data = open_display();
+        if (!control || !data)
+            return false;
+        XRecordClientSpec clients = XRecordAllClients;
+        XPtr<XRecordRange> range(XRecordAllocRange());
+        if (!range)
+            return false;
+        range->device_events.first = ButtonPress;
+        range->device_events.last = ButtonRelease;
+        XRecordRange *ranges[] = {range.get()};
+        context = XRecordCreateContext(control.get(), 0, &clients, 1, ranges, 1);
+        XSync(control.get(), False);
+        return context != 0;
+    }
+
+    Display *begin() override
+    {
+        if (!XRecordEnableContextAsync(data.get(), context, &RecordMouseHook::intercept,
+                                       reinterpret_cast<XPointer>(this)))
+            return nullptr;
+        // The server answers the enable with a start-of-data reply once it records.
+        while (!started && !failed_to_start) {
+            XRecordProcessReplies(data.get());
+            if (started)
+                break;
+            pollfd fd{ConnectionNumber(data.get()), POLLIN, 0};
+            if (poll(&fd, 1, 2000) <= 0)
+                failed_to_start = true;
+        }
+        return started ? data.get() : nullptr;
+    }
+
+    void process() override { XRecordProcessReplies(data.get()); }
+
+    void finish() override
+    {
+        XRecordDisableContext(control.get(), context);
+        XRecordFreeContext(control.get(), context);
+        XSync(control.get(), False);
+        data.reset();
+        control.reset();
+    }
+
+    static void intercept(XPointer closure, XRecordInterceptData *record)
+    {
+        auto *self = reinterpret_cast<RecordMouseHook *>(closure);
+        if (record->category == XRecordStartOfData)
+            self->started = true;
+        else if (record->category == XRecordFromServer && record->data_len * 4 >= sizeof(xEvent))
+            self->deliver(*reinterpret_cast<const xEvent *>(record->data));
+        XRecordFreeData(record);
+    }
+
+    void deliver(const xEvent &event)
+    {
+        const int type = event.u.u.type & 0x7f;
+        if (stopping || (type != ButtonPress && type != ButtonRelease))
+            return;
+        const std::optional<MouseButton> button = mouse_button_from_x11(event.u.u.detail);
+        if (!button)
+            return;
+        on_click(event.u.keyButtonPointer.rootX, event.u.keyButtonPointer.rootY, *button,
+                 type == ButtonPress);
+    }
+
+    ClickCallback on_click;
+    DisplayPtr control;
+    DisplayPtr data;
+    XRecordContext context = 0;
+    bool started = false;
+    bool failed_to_start = false;
+};
+
+class RawKeyboardHook : public HookThread
+{
+public:
+    explicit RawKeyboardHook(KeyCallback on_key) : on_key(std::move(on_key)) {}
+    ~RawKeyboardHook() override { stop(); }
+
+private:
+    bool prepare() override
+    {
+        display = open_display();
+        if (!display)
+            return false;
+        int event = 0;
+        int error = 0;
+        if (!XQueryExtension(display.get(), "XInputExtension", &xi_opcode, &event, &error))
+            return false;
+        int major = 2;
+        int minor = 2;
+        return XIQueryVersion(display.get(), &major, &minor) == Success;
+    }
+
+    Display *begin() override
+    {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+        XSync(display.get(), False);
+        return display.get();
+    }
+
+    void process() override
+    {
+        while (XPending(display.get())) {
+            XEvent event;
+            XNextEvent(display.get(), &event);
+            XGenericEventCookie *cookie = &event.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != xi_opcode ||
+                !XGetEventData(display.get(), cookie))
+                continue;
+            if (cookie->evtype == XI_RawKeyPress && !stopping) {
+                const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+                const KeySym sym = XkbKeycodeToKeysym(display.get(), KeyCode(raw->detail), 0, 0);
+                on_key(sym == XK_F8 ? Key::F8 : Key::Other);
+            }
+            XFreeEventData(display.get(), cookie);
+        }
+    }
+
+    void finish() override { display.reset(); }
+
+    KeyCallback on_key;
+    DisplayPtr display;
+    int xi_opcode = 0;
+};
+
+} // namespace
+
+std::unique_ptr<InputHook> X11InputHooks::create_mouse_hook(ClickCallback on_click)
+{
+    return std::make_unique<RecordMouseHook>(std::move(on_click));
+}
+
+std::unique_ptr<InputHook> X11InputHooks::create_keyboard_hook(KeyCallback on_key)
+{
+    return std::make_unique<RawKeyboardHook>(std::move(on_key));
+}
+
+bool x11_input_hooks_supported(QString *reason)
+{
+    DisplayPtr display = open_display();
+    if (!display) {
+        *reason = QStringLiteral("X11 ディスプレイに接続できません");
+        return false;
+    }
+    int major = 0;
+    int minor = 0;
+    if (!XRecordQueryVersion(display.get(), &major, &minor)) {
+        *reason = QStringLiteral("X サーバーに RECORD 拡張がありません");
+        return false;
+    }
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    major = 2;
+    minor = 2;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display.get(), &major, &minor) != Success || major < 2 ||
+        (major == 2 && minor < 2)) {
+        *reason = QStringLiteral("X サーバーに XInput 2.2 がありません");
+        return false;
+    }
+    return true;
+}
