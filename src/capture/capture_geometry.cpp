@@ -1,0 +1,67 @@
+#include "capture_geometry.h"
+
+#include <algorithm>
+
+qint64 floor_div(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+CaptureRect rect_around_click(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    CaptureRect r;
+    r.start_x = x - floor_div(width, 2);
+    r.start_y = y - floor_div(height, 2);
+    r.end_x = r.start_x + width;
+    r.end_y = r.start_y + height;
+    return r;
+}
+
+namespace {
+
+qint64 clamp(qint64 v, qint64 m)
+{
+    return std::max<qint64>(0, std::min(v, m));
+}
+
+} // namespace
+
+QRect clamp_capture_rect(const CaptureRect &rect, QSize image)
+{
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    qint64 x1 = clamp(rect.start_x, w);
+    qint64 y1 = clamp(rect.start_y, h);
+    qint64 x2 = clamp(rect.end_x, w);
+    qint64 y2 = clamp(rect.end_y, h);
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    if (x2 - x1 < 2)
+        x2 = std::min(w, x1 + 2);
+    if (y2 - y1 < 2)
+        y2 = std::min(h, y1 + 2);
+    return QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+}
+
+QRect ocr_box_around_click(qint64 click_x, qint64 click_y, QSize image)
+{
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    const qint64 x1 = clamp(click_x - 60, w);
+    const qint64 y1 = clamp(click_y - 20, h);
+    const qint64 x2 = clamp(click_x + 60, w);
+    const qint64 y2 = clamp(click_y + 20, h);
+    return QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+}
+
+QSize whole_frame_ocr_size(QSize crop)
+{
+    if (crop.width() >= 300 && crop.height() >= 100)
+        return crop;
+    return QSize(std::max(300, 3 * crop.width()), std::max(100, 3 * crop.height()));
+}

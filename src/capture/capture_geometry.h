@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QtGlobal>
+
+// A capture rectangle in image pixels: start inclusive, end exclusive. It may reach beyond the
+// image and need not be ordered; the worker clamps it.
+struct CaptureRect
+{
+    qint64 start_x = 0;
+    qint64 start_y = 0;
+    qint64 end_x = 0;
+    qint64 end_y = 0;
+    bool operator==(const CaptureRect &) const = default;
+};
+
+// floor(a / b) for b > 0, also for negative a.
+qint64 floor_div(qint64 a, qint64 b);
+
+// The width x height box around a click; an odd size puts the extra pixel right of or below
+// the click, and negative sizes from a hand-edited settings file follow the same floor rule.
+CaptureRect rect_around_click(qint64 x, qint64 y, qint64 width, qint64 height);
+
+// The rectangle clamped to the image, ordered, and grown to at least 2 x 2 pixels where the
+// image's edge allows.
+QRect clamp_capture_rect(const CaptureRect &rect, QSize image);
+
+// The strip OCR reads when whole-frame reading is off: 120 x 40 around the click, cut at the
+// image's edges.
+QRect ocr_box_around_click(qint64 click_x, qint64 click_y, QSize image);
+
+// The size whole-frame OCR reads a crop at: both sides enlarged when either is too small.
+QSize whole_frame_ocr_size(QSize crop);
