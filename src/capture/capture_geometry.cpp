@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+CaptureRect to_image_coordinates(const CaptureRect &rect, QPoint origin)
+{
+    return {rect.start_x - origin.x(), rect.start_y - origin.y(), rect.end_x - origin.x(),
+            rect.end_y - origin.y()};
+}
+
+QPoint to_image_coordinates(QPoint point, QPoint origin)
+{
+    return point - origin;
+}
+
 qint64 floor_div(qint64 a, qint64 b)
 {
     qint64 q = a / b;

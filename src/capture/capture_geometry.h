@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
@@ -14,6 +15,11 @@ struct CaptureRect
     qint64 end_y = 0;
     bool operator==(const CaptureRect &) const = default;
 };
+
+// Screen pixels to pixels of the grabbed image, whose pixel (0, 0) lies at origin on the screen.
+// On X11 the root's origin is the image's origin, so the shift is zero there.
+CaptureRect to_image_coordinates(const CaptureRect &rect, QPoint origin);
+QPoint to_image_coordinates(QPoint point, QPoint origin);
 
 // floor(a / b) for b > 0, also for negative a.
 qint64 floor_div(qint64 a, qint64 b);

@@ -1,0 +1,122 @@
+#include "mouse_tracker.h"
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "platform/facilities.h"
+#include "platform/platform_error.h"
+
+#include <QImage>
+#include <QMetaObject>
+
+#include <limits>
+
+QString operation_type(MouseButton button)
+{
+    return button == MouseButton::Left ? QStringLiteral("L-Click") : QStringLiteral("R-Click");
+}
+
+std::optional<CaptureRect> get_active_window_rect(WindowSystem &windows, int x, int y)
+{
+    try {
+        const std::optional<NativeWindow> window = windows.window_from_point(x, y);
+        if (!window)
+            return std::nullopt;
+        const std::optional<NativeWindow> root = windows.root_window(*window);
+        if (!root)
+            return std::nullopt;
+        const std::optional<QRect> rect = windows.window_rect(*root);
+        if (!rect)
+            return std::nullopt;
+        return CaptureRect{rect->left(), rect->top(), qint64(rect->left()) + rect->width(),
+                           qint64(rect->top()) + rect->height()};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+CaptureRect capture_rect_for(const QString &target, int x, int y, qint64 width, qint64 height,
+                             QRect desktop, WindowSystem &windows)
+{
+    if (target == QLatin1String("desktop"))
+        return CaptureRect{desktop.left(), desktop.top(), qint64(desktop.left()) + desktop.width(),
+                           qint64(desktop.top()) + desktop.height()};
+    if (target == QLatin1String("window")) {
+        if (const std::optional<CaptureRect> rect = get_active_window_rect(windows, x, y))
+            return *rect;
+    }
+    return rect_around_click(x, y, width, height);
+}
+
+MouseTracker::MouseTracker(AppState &state, const Facilities &facilities)
+    : state(state), facilities(facilities)
+{
+}
+
+void MouseTracker::set_receiver(QObject *target, NativeWindow window)
+{
+    receiver = target;
+    own_window = window;
+}
+
+bool MouseTracker::is_own_window(int x, int y)
+{
+    try {
+        const NativeWindow own = own_window;
+        const std::optional<NativeWindow> window = facilities.user32->window_from_point(x, y);
+        if (!window)
+            return false;
+        if (*window == own)
+            return true;
+        const std::optional<NativeWindow> root = facilities.user32->root_window(*window);
+        return root && *root == own;
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("ハンドル比較除外処理エラー"), error_text(e));
+        return false;
+    }
+}
+
+namespace {
+
+// The queued call carries plain ints; a rectangle from a hand-edited size may not fit one,
+// and saturating keeps its clamped crop unchanged.
+int saturate(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
+{
+    if (!state.is_running || !pressed)
+        return;
+    if (is_own_window(x, y))
+        return;
+    if (!facilities.has_image_library || !facilities.has_screen_grabber)
+        return;
+    try {
+        const QImage image = facilities.screen_grabber->grab_all();
+        const QPoint origin = facilities.screen_grabber->image_origin();
+        const ConfigMap &config = state.current_config;
+        const CaptureRect rect = to_image_coordinates(
+            capture_rect_for(config.text(QStringLiteral("target")), x, y,
+                             config.number(QStringLiteral("width"), 80),
+                             config.number(QStringLiteral("height"), 30),
+                             QRect(origin, image.size()), *facilities.user32),
+            origin);
+        const QPoint click = to_image_coordinates(QPoint(x, y), origin);
+        QObject *target = receiver.data();
+        if (!target)
+            throw PlatformError(QStringLiteral("記録先のウィンドウがありません"));
+        const bool queued = QMetaObject::invokeMethod(
+            target, "trigger_ocr_task", Qt::QueuedConnection, Q_ARG(QImage, image),
+            Q_ARG(int, saturate(rect.start_x)), Q_ARG(int, saturate(rect.start_y)),
+            Q_ARG(int, saturate(rect.end_x)), Q_ARG(int, saturate(rect.end_y)), Q_ARG(int, click.x()),
+            Q_ARG(int, click.y()), Q_ARG(QString, operation_type(button)));
+        if (!queued)
+            throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("キャプチャトリガー失敗"), error_text(e));
+    }
+}

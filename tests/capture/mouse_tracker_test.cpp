@@ -1,0 +1,175 @@
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "capture/mouse_tracker.h"
+#include "fakes/fake_platform.h"
+#include "platform/facilities.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+struct Capture
+{
+    QImage image;
+    CaptureRect rect;
+    QPoint click;
+    QString op;
+};
+
+// Stands in for the main window's slot.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    std::vector<Capture> captures;
+    Qt::HANDLE thread = nullptr;
+
+public Q_SLOTS:
+    void trigger_ocr_task(const QImage &image, int sx, int sy, int ex, int ey, int cx, int cy,
+                          const QString &op)
+    {
+        thread = QThread::currentThreadId();
+        captures.push_back({image, {sx, sy, ex, ey}, {cx, cy}, op});
+    }
+};
+
+struct Tracker
+{
+    AppState state;
+    Facilities facilities = Facilities::absent();
+    std::shared_ptr<FakeScreenGrabber> grabber = std::make_shared<FakeScreenGrabber>();
+    std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
+    Receiver receiver;
+    MouseTracker tracker{state, facilities};
+
+    static constexpr NativeWindow MAIN = 7;
+
+    Tracker()
+    {
+        grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
+        grabber->image.fill(Qt::white);
+        facilities.has_screen_grabber = true;
+        facilities.screen_grabber = grabber;
+        facilities.has_user32 = true;
+        facilities.user32 = windows;
+        windows->windows = {
+            {70, QRect(200, 150, 300, 200), 0, MAIN}, // a button inside the main window
+            {MAIN, QRect(100, 100, 760, 660)},
+            {9, QRect(1000, 300, 400, 300)},
+            {10, QRect(1800, -20, 400, 300)}, // reaches beyond the screen
+        };
+        tracker.set_receiver(&receiver, MAIN);
+        state.is_running = true;
+    }
+
+    std::vector<Capture> click(int x, int y, MouseButton button = MouseButton::Left)
+    {
+        tracker.handle_click(x, y, button, true);
+        QCoreApplication::processEvents();
+        return receiver.captures;
+    }
+};
+
+TEST(MouseTracker, RectanglesForEveryTargetMode)
+{
+    struct Case
+    {
+        const char *target;
+        qint64 width, height;
+        QPoint click;
+        CaptureRect rect;
+    };
+    const Case cases[] = {
+        {"rect", 80, 30, {1500, 900}, {1460, 885, 1540, 915}},
+        {"rect", 81, 31, {1500, 900}, {1460, 885, 1541, 916}},
+        {"rect", 80, 30, {10, 5}, {-30, -10, 50, 20}},
+        {"desktop", 80, 30, {1500, 900}, {0, 0, 1920, 1080}},
+        {"window", 80, 30, {1100, 400}, {1000, 300, 1400, 600}},
+        {"window", 80, 30, {1900, 100}, {1800, -20, 2200, 280}},
+        {"window", 80, 30, {50, 1000}, {10, 985, 90, 1015}}, // bare desktop
+        {"Window", 80, 30, {1100, 400}, {1060, 385, 1140, 415}},
+    };
+    for (const Case &c : cases) {
+        Tracker t;
+        t.state.current_config.set("target", QString::fromLatin1(c.target));
+        t.state.current_config.set("width", c.width);
+        t.state.current_config.set("height", c.height);
+        const std::vector<Capture> captures = t.click(c.click.x(), c.click.y());
+        ASSERT_EQ(captures.size(), 1u) << c.target;
+        EXPECT_EQ(captures[0].rect, c.rect) << c.target << " " << c.click.x();
+        EXPECT_EQ(captures[0].click, c.click);
+        EXPECT_EQ(captures[0].image.size(), QSize(1920, 1080));
+    }
+}
+
+TEST(MouseTracker, OperationTypes)
+{
+    Tracker t;
+    t.click(1500, 900, MouseButton::Left);
+    t.click(1500, 900, MouseButton::Right);
+    t.click(1500, 900, MouseButton::Middle);
+    const std::vector<Capture> captures = t.click(1500, 900, MouseButton::Extra);
+    ASSERT_EQ(captures.size(), 4u);
+    EXPECT_EQ(captures[0].op, "L-Click");
+    EXPECT_EQ(captures[1].op, "R-Click");
+    EXPECT_EQ(captures[2].op, "R-Click");
+    EXPECT_EQ(captures[3].op, "R-Click");
+}
+
+TEST(MouseTracker, ClicksThatRecordNothing)
+{
+    Tracker t;
+    t.tracker.handle_click(1500, 900, MouseButton::Left, false); // a release
+    t.click(300, 200);                                           // a control of the main window
+    t.click(800, 700);                                           // the main window itself
+    t.state.is_running = false;
+    t.click(1500, 900);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.receiver.captures.empty());
+    EXPECT_EQ(t.grabber->grabs, 0);
+
+    Tracker no_grabber;
+    no_grabber.facilities.has_screen_grabber = false;
+    ScopedDiagnosticCapture capture;
+    EXPECT_TRUE(no_grabber.click(1500, 900).empty());
+    EXPECT_TRUE(capture.lines().isEmpty());
+}
+
+TEST(MouseTracker, FailuresAreReportedAndTheClickGoesOnOrIsLost)
+{
+    Tracker t;
+    t.windows->fail = true;
+    {
+        ScopedDiagnosticCapture capture;
+        // The own-window test fails: the click counts as elsewhere, even over the main window.
+        EXPECT_EQ(t.click(800, 700).size(), 1u);
+        ASSERT_EQ(capture.lines().size(), 1);
+        EXPECT_EQ(capture.lines()[0], QStringLiteral("ハンドル比較除外処理エラー: window query failed"));
+    }
+    t.windows->fail = false;
+    t.grabber->fail = true;
+    ScopedDiagnosticCapture capture;
+    EXPECT_EQ(t.click(1500, 900).size(), 1u);
+    EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("キャプチャトリガー失敗: grab failed")});
+}
+
+TEST(MouseTracker, HandsTheCaptureToTheReceiversThread)
+{
+    Tracker t;
+    std::thread hook([&] { t.tracker.handle_click(1500, 900, MouseButton::Left, true); });
+    hook.join();
+    EXPECT_TRUE(t.receiver.captures.empty()); // queued, not called on the hook thread
+    QCoreApplication::processEvents();
+    ASSERT_EQ(t.receiver.captures.size(), 1u);
+    EXPECT_EQ(t.receiver.thread, QThread::currentThreadId());
+}
+
+} // namespace
+
+#include "mouse_tracker_test.moc"

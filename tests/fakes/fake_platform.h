@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/cursor_position.h"
+#include "platform/platform_error.h"
+#include "platform/screen_grabber.h"
+#include "platform/window_system.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <map>
+#include <optional>
+
+// Hands out a fixed image, or fails.
+class FakeScreenGrabber : public ScreenGrabber
+{
+public:
+    QImage image;
+    bool fail = false;
+    int grabs = 0;
+
+    QImage grab_all() override
+    {
+        ++grabs;
+        if (fail)
+            throw PlatformError(QStringLiteral("grab failed"));
+        return image;
+    }
+};
+
+// A desktop of top-level windows, each with child windows inside; the first window in the
+// list that contains a point is the topmost there.
+class FakeWindowSystem : public WindowSystem
+{
+public:
+    struct Window
+    {
+        NativeWindow id;
+        QRect rect;
+        qint64 pid = 0;
+        NativeWindow top_level = 0; // 0 for a top-level window itself
+    };
+    std::vector<Window> windows;
+    bool fail = false;
+
+    std::optional<NativeWindow> window_from_point(int x, int y) override
+    {
+        check();
+        for (const Window &w : windows) {
+            if (w.rect.contains(x, y))
+                return w.id;
+        }
+        return std::nullopt;
+    }
+    std::optional<NativeWindow> root_window(NativeWindow window) override
+    {
+        check();
+        const Window *w = find(window);
+        if (!w)
+            return std::nullopt;
+        return w->top_level ? w->top_level : w->id;
+    }
+    std::optional<QRect> window_rect(NativeWindow window) override
+    {
+        check();
+        const Window *w = find(window);
+        return w ? std::optional<QRect>(w->rect) : std::nullopt;
+    }
+    std::optional<qint64> window_pid(NativeWindow window) override
+    {
+        check();
+        const Window *w = find(window);
+        return w ? std::optional<qint64>(w->pid) : std::nullopt;
+    }
+
+private:
+    void check() const
+    {
+        if (fail)
+            throw PlatformError(QStringLiteral("window query failed"));
+    }
+    const Window *find(NativeWindow id) const
+    {
+        for (const Window &w : windows) {
+            if (w.id == id)
+                return &w;
+        }
+        return nullptr;
+    }
+};
+
+class FakeCursorPosition : public CursorPosition
+{
+public:
+    std::optional<QPoint> position;
+    std::optional<QPoint> query() override { return position; }
+};
