@@ -8,20 +8,30 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QSplitter>
 #include <QWidget>
 
 MainWindow::MainWindow(AppState &state, const Facilities &facilities)
-    : QMainWindow(nullptr), state(state), facilities(facilities)
+    : QMainWindow(nullptr), mouse_tracker(state, facilities), state(state),
+      facilities(facilities)
 {
     setWindowTitle(PROGRAM_TITLE + QStringLiteral("    ") + VERSION);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     current_zoom = 1.0;
     init_ui();
     load_geometry_and_sash();
+    connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The hooks call into this window; none may outlive it.
+    for (std::unique_ptr<InputHook> *listener : {&state.mouse_listener, &state.keyboard_listener}) {
+        if (*listener)
+            (*listener)->stop();
+    }
+}
 
 void MainWindow::set_status_message(const QString &text)
 {

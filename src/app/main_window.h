@@ -1,5 +1,8 @@
 #pragma once
 
+#include "capture/mouse_tracker.h"
+#include "platform/input_hooks.h"
+
 #include <QMainWindow>
 
 struct AppState;
@@ -41,9 +44,14 @@ public:
     QLabel *lbl_status_state = nullptr;
 
     double current_zoom = 1.0;
+    MouseTracker mouse_tracker;
+
+    // The keyboard hook's callback, on the hook's thread.
+    void on_f8_press(Key key);
 
 public Q_SLOTS:
     void set_status_message(const QString &text);
+    void toggle_capture();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -51,6 +59,7 @@ protected:
 private:
     void init_ui();
     void load_geometry_and_sash();
+    void show_recording_state(bool recording);
 
     AppState &state;
     const Facilities &facilities;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cursor_position.h"
+#include "platform/input_hooks.h"
 #include "platform/platform_error.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
@@ -94,4 +95,47 @@ class FakeCursorPosition : public CursorPosition
 public:
     std::optional<QPoint> position;
     std::optional<QPoint> query() override { return position; }
+};
+
+// Hooks that the test drives by hand.
+class FakeInputHooks : public InputHooks
+{
+public:
+    struct Hook : InputHook
+    {
+        bool running = false;
+        int starts = 0;
+        bool start() override
+        {
+            ++starts;
+            running = true;
+            return true;
+        }
+        void stop() override { running = false; }
+    };
+    struct MouseHook : Hook
+    {
+        ClickCallback on_click;
+    };
+    struct KeyboardHook : Hook
+    {
+        KeyCallback on_key;
+    };
+    std::vector<MouseHook *> mouse_hooks;
+    std::vector<KeyboardHook *> keyboard_hooks;
+
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) override
+    {
+        auto hook = std::make_unique<MouseHook>();
+        hook->on_click = std::move(on_click);
+        mouse_hooks.push_back(hook.get());
+        return hook;
+    }
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) override
+    {
+        auto hook = std::make_unique<KeyboardHook>();
+        hook->on_key = std::move(on_key);
+        keyboard_hooks.push_back(hook.get());
+        return hook;
+    }
 };
