@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/diagnostics.h"
 #include "app/main_window.h"
+#include "capture/overlay_window.h"
 #include "platform/facilities.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int run_application(int argc, char **argv)
     QApplication app(argc, argv);
     MainWindow window(state, facilities);
     state.main_window = &window;
+    OverlayWindow overlay(state, facilities);
+    state.overlay_window = &overlay;
     window.show();
 
     const int status = app.exec();

@@ -1,0 +1,117 @@
+#include "overlay_window.h"
+
+#include "app/app_state.h"
+#include "capture/capture_geometry.h"
+#include "platform/facilities.h"
+#include "platform/frame_window.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int to_int(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min() / 4,
+                                  std::numeric_limits<int>::max() / 4));
+}
+
+} // namespace
+
+QRect frame_geometry(QPoint pointer, qint64 width, qint64 height, qint64 line_width)
+{
+    return QRect(to_int(pointer.x() - floor_div(width, 2) - line_width),
+                 to_int(pointer.y() - floor_div(height, 2) - line_width),
+                 to_int(width + 2 * line_width),
+                 to_int(height + 2 * line_width));
+}
+
+int frame_ring_width(qint64 line_width)
+{
+    // The pen is centred on a line one pixel in, so it reaches 1 + b/2 pixels into the window;
+    // the capture box starts b pixels in.
+    const qint64 reach = qint64(std::ceil(1.0 + double(line_width) / 2.0));
+    return to_int(std::max<qint64>(1, std::min(line_width, reach)));
+}
+
+QColor frame_colour(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("red"), QStringLiteral("blue"),
+                                      QStringLiteral("green"), QStringLiteral("yellow"),
+                                      QStringLiteral("black")};
+    return QColor::fromString(names.contains(name) ? name : QStringLiteral("red"));
+}
+
+OverlayWindow::OverlayWindow(AppState &state, const Facilities &facilities)
+    : QWidget(nullptr), state(state), facilities(facilities)
+{
+    // Bypassing the window manager keeps it from wrapping the frame in a decoration that would
+    // take the clicks meant for the window beneath.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                   Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &OverlayWindow::update_position);
+    timer->start(10);
+}
+
+QPoint OverlayWindow::pointer_in_device_pixels() const
+{
+    if (facilities.has_cursor_position) {
+        if (const std::optional<QPoint> p = facilities.cursor_position->query())
+            return *p;
+    }
+    const QPoint logical = QCursor::pos();
+    const QScreen *screen = QGuiApplication::screenAt(logical);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return QPoint(std::lround(logical.x() * ratio), std::lround(logical.y() * ratio));
+}
+
+void OverlayWindow::update_position()
+{
+    const ConfigMap &config = state.current_config;
+    const bool wanted = state.is_running && state.show_frame_var &&
+                        config.text(QStringLiteral("target")) == QLatin1String("rect");
+    if (!wanted) {
+        if (isVisible())
+            hide();
+        placed = QRect();
+        return;
+    }
+    const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
+    const QRect rect = frame_geometry(pointer_in_device_pixels(),
+                                      config.number(QStringLiteral("width"), 80),
+                                      config.number(QStringLiteral("height"), 30), line_width);
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        if (isVisible())
+            hide();
+        placed = QRect();
+        return;
+    }
+    const int ring = frame_ring_width(line_width);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, frame_colour(config.text(QStringLiteral("line_color"))));
+    setPalette(colours);
+    if (rect == placed && ring == placed_ring && isVisible())
+        return;
+    place_frame_window(*this, rect, ring);
+    placed = rect;
+    placed_ring = ring;
+    update();
+}
+
+void OverlayWindow::paintEvent(QPaintEvent *)
+{
+    // The window's shape leaves only the ring that the frame's pen covers; painting it solid
+    // keeps it free of half-covered pixels, which without a compositor would show black.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+}

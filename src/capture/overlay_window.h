@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QWidget>
+
+struct AppState;
+struct Facilities;
+class QTimer;
+
+// The click-through frame that outlines, around the pointer, the box a click would capture.
+class OverlayWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    OverlayWindow(AppState &state, const Facilities &facilities);
+
+    QTimer *timer = nullptr;
+
+    // Where the frame stands now, in device pixels; empty while hidden.
+    QRect placed_rect() const { return placed; }
+
+public Q_SLOTS:
+    void update_position();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPoint pointer_in_device_pixels() const;
+
+    AppState &state;
+    const Facilities &facilities;
+    QRect placed;
+    int placed_ring = 0;
+};
+
+// The window around the capture box of a click at pointer, line_width outside it on each side.
+QRect frame_geometry(QPoint pointer, qint64 width, qint64 height, qint64 line_width);
+
+// How many pixels of the frame's edge the pen of a rectangle drawn one pixel in covers without
+// reaching into the capture box.
+int frame_ring_width(qint64 line_width);
+
+// The frame's colour: one of the five names, red for anything else.
+QColor frame_colour(const QString &name);
