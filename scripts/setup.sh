@@ -10,7 +10,7 @@ app_packages=(
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libzip-dev
-  fonts-noto-cjk adwaita-icon-theme xdg-utils
+  fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
 )
 test_packages=(
   libgtest-dev libgmock-dev
