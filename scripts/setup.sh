@@ -9,7 +9,7 @@ app_packages=(
   libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
-  libzip-dev
+  libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
 )
 test_packages=(

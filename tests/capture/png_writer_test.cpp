@@ -1,0 +1,49 @@
+#include "capture/png_writer.h"
+#include "support/temp_cwd.h"
+
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage pattern(QImage::Format format)
+{
+    QImage image(37, 11, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x * 7, y * 23, (x * y) % 256, 40 + x * 5));
+    return image;
+}
+
+TEST(PngWriter, RoundTripsEveryPixel)
+{
+    TempWorkingDirectory cwd;
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_ARGB32,
+          QImage::Format_RGBA8888}) {
+        const QImage image = pattern(format);
+        const QString path = cwd.file("out.png");
+        ASSERT_TRUE(write_png_file(image, path)) << format;
+        QImageReader reader(path);
+        const QImage back = reader.read();
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.hasAlphaChannel(), image.hasAlphaChannel()) << format;
+        const QImage::Format common =
+            image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+        EXPECT_EQ(back.convertToFormat(common), image.convertToFormat(common)) << format;
+    }
+}
+
+TEST(PngWriter, Failures)
+{
+    TempWorkingDirectory cwd;
+    QString error;
+    EXPECT_FALSE(write_png_file(pattern(QImage::Format_RGB32), cwd.file("no/such/dir/a.png"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(encode_png(QImage(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
