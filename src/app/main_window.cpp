@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
 MainWindow::MainWindow(AppState &state, const Facilities &facilities)
@@ -19,6 +20,7 @@ MainWindow::MainWindow(AppState &state, const Facilities &facilities)
     current_zoom = 1.0;
     init_ui();
     load_geometry_and_sash();
+    connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
 }
 
 MainWindow::~MainWindow() = default;
@@ -36,6 +38,7 @@ void MainWindow::load_geometry_and_sash()
 
     const int sash = parse_sash_pos(state.current_config.text(QStringLiteral("sash_pos")));
     splitter->setSizes({sash, height() - sash});
+    QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

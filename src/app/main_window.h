@@ -7,6 +7,7 @@ struct Facilities;
 class CopyableLabel;
 class DraggableImageLabel;
 class QHBoxLayout;
+class QImage;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -42,11 +43,24 @@ public:
 
     double current_zoom = 1.0;
 
+    void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+                                   const QString &record_line, bool refresh_layout = true);
+    void update_thumbnail_highlight(const QString &seq);
+    void redraw_main_image();
+
 public Q_SLOTS:
     void set_status_message(const QString &text);
+    void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
+                         const QString &tag);
+    void update_main_display(const QImage &image, const QString &record_line);
+    void on_list_select();
+    void adjust_thumbnails_by_sash();
+    void on_splitter_moved(int pos, int index);
+    void on_zoom_changed(int value);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void init_ui();
