@@ -5,9 +5,11 @@
 #include "app/diagnostics.h"
 #include "app/main_window.h"
 #include "platform/facilities.h"
+#include "records/history_restore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int run_application(int argc, char **argv)
 {
@@ -24,6 +26,7 @@ int run_application(int argc, char **argv)
     MainWindow window(state, facilities);
     state.main_window = &window;
     window.show();
+    QTimer::singleShot(200, &window, [&] { load_history_on_startup(window, state, facilities); });
 
     const int status = app.exec();
     state.main_window = nullptr;
