@@ -6,9 +6,11 @@
 #include "app/main_window.h"
 #include "capture/overlay_window.h"
 #include "platform/facilities.h"
+#include "records/history_restore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 int run_application(int argc, char **argv)
 {
@@ -27,6 +29,7 @@ int run_application(int argc, char **argv)
     OverlayWindow overlay(state, facilities);
     state.overlay_window = &overlay;
     window.show();
+    QTimer::singleShot(200, &window, [&] { load_history_on_startup(window, state, facilities); });
 
     const int status = app.exec();
     state.main_window = nullptr;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
 MainWindow::MainWindow(AppState &state, const Facilities &facilities)
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppState &state, const Facilities &facilities)
     init_ui();
     load_geometry_and_sash();
     connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
+    connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
 }
 
 MainWindow::~MainWindow()
@@ -46,6 +48,7 @@ void MainWindow::load_geometry_and_sash()
 
     const int sash = parse_sash_pos(state.current_config.text(QStringLiteral("sash_pos")));
     splitter->setSizes({sash, height() - sash});
+    QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

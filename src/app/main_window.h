@@ -10,6 +10,7 @@ struct Facilities;
 class CopyableLabel;
 class DraggableImageLabel;
 class QHBoxLayout;
+class QImage;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -49,12 +50,25 @@ public:
     // The keyboard hook's callback, on the hook's thread.
     void on_f8_press(Key key);
 
+    void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+                                   const QString &record_line, bool refresh_layout = true);
+    void update_thumbnail_highlight(const QString &seq);
+    void redraw_main_image();
+
 public Q_SLOTS:
     void set_status_message(const QString &text);
     void toggle_capture();
+    void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
+                         const QString &tag);
+    void update_main_display(const QImage &image, const QString &record_line);
+    void on_list_select();
+    void adjust_thumbnails_by_sash();
+    void on_splitter_moved(int pos, int index);
+    void on_zoom_changed(int value);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void init_ui();

@@ -66,6 +66,7 @@ void MainWindow::init_ui()
     zoom_slider->setRange(50, 400);
     zoom_slider->setValue(100);
     zoom_slider->setSingleStep(10);
+    connect(zoom_slider, &QSlider::valueChanged, this, &MainWindow::on_zoom_changed);
     zoom_bar->addWidget(zoom_slider);
     lbl_zoom_val = new QLabel(QStringLiteral("100%"));
     lbl_zoom_val->setFixedWidth(40);
@@ -80,6 +81,7 @@ void MainWindow::init_ui()
     list_widget->setStyleSheet(styles::LIST_WIDGET);
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_widget, &QListWidget::itemSelectionChanged, this, &MainWindow::on_list_select);
     list_column->addWidget(list_widget);
     centre_row->addLayout(list_column);
 

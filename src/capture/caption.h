@@ -7,9 +7,6 @@
 // coordinate caption, which is not cleaned further.
 QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool remove_spaces);
 
-// Removes every Unicode white-space character, the ideographic space included.
-QString remove_all_whitespace(const QString &text);
-
 // Which reader gave the caption: 'o' gave it, 'x' was on and did not, '-' was off.
 QString status_tag(char uia, char ocr);
 inline const QString ERROR_TAG = QStringLiteral("ERROR");

@@ -1,0 +1,78 @@
+#include "thumbnail_widget.h"
+
+#include "app/diagnostics.h"
+#include "records/image_rendering.h"
+#include "records/record_geometry.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ThumbnailWidget::ThumbnailWidget(const QImage &image, const QString &seq_str,
+                                 const QString &history_line, int height_hint,
+                                 bool has_image_library, QWidget *parent)
+    : QWidget(parent), image(image), seq_str(seq_str), history_line(history_line),
+      height_hint(height_hint), has_image_library(has_image_library)
+{
+    // The constructor takes the hint as it is; only set_height enforces the lower bound.
+    apply_fixed_size();
+    layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(2);
+
+    lbl_image = new QLabel;
+    lbl_image->setAlignment(Qt::AlignCenter);
+    update_image_display();
+    layout->addWidget(lbl_image, 1);
+
+    lbl_text = new QLabel(QStringLiteral("No.%1").arg(seq_str));
+    lbl_text->setAlignment(Qt::AlignCenter);
+    lbl_text->setStyleSheet(THUMB_CAPTION_STYLE);
+    layout->addWidget(lbl_text);
+
+    setStyleSheet(THUMB_STYLE_NORMAL);
+}
+
+void ThumbnailWidget::update_image_display()
+{
+    if (image.isNull())
+        return;
+    const RenderedPixmap rendered =
+        render_scaled_pixmap(image, thumbnail_image_box(height_hint), has_image_library);
+    if (!rendered.error.isEmpty()) {
+        print_diagnostic(QStringLiteral("サムネイル描画エラー"), rendered.error);
+        return;
+    }
+    lbl_image->setPixmap(rendered.pixmap);
+}
+
+void ThumbnailWidget::set_height(int h)
+{
+    height_hint = std::max(MIN_THUMB_HEIGHT, h);
+    apply_fixed_size();
+    update_image_display();
+}
+
+void ThumbnailWidget::set_selected(bool selected)
+{
+    // Setting a style sheet repolishes even when it is unchanged; a highlight pass touches
+    // every thumbnail.
+    const QString &wanted = selected ? THUMB_STYLE_SELECTED : THUMB_STYLE_NORMAL;
+    if (styleSheet() != wanted)
+        setStyleSheet(wanted);
+}
+
+void ThumbnailWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked(image, history_line);
+    else if (event->button() == Qt::RightButton)
+        Q_EMIT right_clicked(seq_str);
+}
+
+void ThumbnailWidget::apply_fixed_size()
+{
+    setFixedSize(thumbnail_widget_size(height_hint));
+}

@@ -1,0 +1,228 @@
+#include "app/diagnostics.h"
+#include "records/history_restore.h"
+#include "records/record_geometry.h"
+#include "records/records_window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMap>
+#include <QTest>
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PLACEHOLDER = QStringLiteral("   (不明の操作)   ");
+
+// A window over a working directory that holds a history folder.
+struct History : RecordsWindow
+{
+    explicit History(bool has_image_library = true) : RecordsWindow(has_image_library)
+    {
+        QDir().mkpath("history");
+    }
+
+    static void image(const QString &name, int width, int height = 10)
+    {
+        ASSERT_TRUE(test_image(width, height).save("history/" + name, "PNG"));
+    }
+    static void file(const QString &name, const QByteArray &bytes)
+    {
+        TempWorkingDirectory::write("history/" + name, bytes);
+    }
+
+    void restore() { load_history_on_startup(w(), state, facilities); }
+
+    QString status() const { return window->lbl_status_text->text(); }
+
+    // Every file of the history folder with its bytes.
+    static QMap<QString, QByteArray> disk()
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it("history", QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, TempWorkingDirectory::read(path));
+        }
+        return files;
+    }
+};
+
+TEST(HistoryRestore, ImagesWithoutLinesGetThePlaceholder)
+{
+    History h;
+    h.file("history.txt", "");
+    h.image("001_20240101090000.png", 11);
+    h.image("010_20240101091000.png", 13);
+    h.image("002_20240101090500.png", 12);
+    h.restore();
+
+    EXPECT_EQ(h.list_texts(),
+              (QStringList{"010" + PLACEHOLDER, "002" + PLACEHOLDER, "001" + PLACEHOLDER}));
+    EXPECT_EQ(h.strip_seqs(), (QStringList{"010", "002", "001"}));
+    EXPECT_EQ(h.table_keys(), (QStringList{"001", "002", "010"}));
+    EXPECT_EQ(h.state.thumbnail_refs.find("002")->line, QStringLiteral("002\t(不明の操作)\t"));
+    EXPECT_EQ(h.state.save_counter, 11);
+    EXPECT_EQ(h.state.current_selected_seq, "010");
+    EXPECT_EQ(h.viewer_size(), QSize(13, 10));
+    EXPECT_EQ(h.strip().first()->styleSheet(), THUMB_STYLE_SELECTED);
+    EXPECT_EQ(h.strip().last()->styleSheet(), THUMB_STYLE_NORMAL);
+    EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
+    // One sizing pass at the end fits every thumbnail to the pane.
+    const int height = thumbnail_height_for_pane(h.w().thumb_container->height());
+    for (const ThumbnailWidget *thumb : h.strip())
+        EXPECT_EQ(thumb->height_hint, height);
+}
+
+TEST(HistoryRestore, LinesAndNamesDecideWhatComesBack)
+{
+    History h;
+    h.file("history.txt", "003\tL-Click\tOK\r\n"
+                          "003\tR-Click\tCancel\r\n"
+                          "004\tL-Click\n"
+                          "\n"
+                          "   \n"
+                          "005\n"
+                          "009\tL-Click\tno image\r"
+                          "  006\tL-Click\t a  b \t \n");
+    h.image("003_20240101090000.png", 13);
+    h.image("004_20240101090000.png", 14);
+    h.image("005_1.png", 15);
+    h.image("006_20240101090000.png", 16);
+    for (const char *name : {"1000_20240101090000.png", "7_20240101090000.png", "007_shot.png",
+                             "007_20240101090000.PNG", "008_.png"})
+        h.image(name, 20);
+    const QMap<QString, QByteArray> before = History::disk();
+    h.restore();
+
+    EXPECT_EQ(h.list_texts(), (QStringList{"006   L-Click    a  b", "005" + PLACEHOLDER,
+                                           "004   L-Click   ", "003   R-Click   Cancel"}));
+    EXPECT_EQ(h.state.thumbnail_refs.find("006")->line, "006\tL-Click\t a  b");
+    EXPECT_EQ(h.state.thumbnail_refs.find("004")->line, "004\tL-Click");
+    EXPECT_EQ(h.table_keys(), (QStringList{"003", "004", "005", "006"}));
+    EXPECT_EQ(h.state.save_counter, 7) << "neither the line of 009 nor the four-digit name counts";
+    EXPECT_EQ(History::disk(), before);
+}
+
+TEST(HistoryRestore, UnreadableImagesAreReportedAndSkipped)
+{
+    History h;
+    h.file("history.txt", "001\tL-Click\tfirst\n011\tL-Click\tcut\n012\tL-Click\tbroken\n");
+    h.image("001_20240101090000.png", 11);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        test_image(400, 300).save(&buffer, "PNG");
+    }
+    h.file("011_20240101090000.png", png.left(png.size() / 2));
+    h.file("012_20240101090000.png", "not an image");
+    const QMap<QString, QByteArray> before = History::disk();
+
+    ScopedDiagnosticCapture capture;
+    h.restore();
+    EXPECT_EQ(capture.lines(),
+              (QStringList{QStringLiteral("復元エラー (通番 No.011): 画像として読み込めません "
+                                          "(history/011_20240101090000.png)"),
+                           QStringLiteral("復元エラー (通番 No.012): 画像として読み込めません "
+                                          "(history/012_20240101090000.png)")}));
+    EXPECT_EQ(h.list_texts(), QStringList{"001   L-Click   first"});
+    EXPECT_EQ(h.strip_seqs(), QStringList{"001"});
+    EXPECT_EQ(h.state.save_counter, 2) << "so the next capture is numbered 002";
+    EXPECT_EQ(h.state.current_selected_seq, "001");
+    EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
+    EXPECT_EQ(History::disk(), before);
+}
+
+// The names of the history folder in the order the directory listing returns them.
+QStringList listing_order()
+{
+    QStringList names;
+    if (DIR *dir = opendir("history")) {
+        while (const dirent *entry = readdir(dir))
+            names.append(QFile::decodeName(entry->d_name));
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
+{
+    History h;
+    h.file("history.txt", "005\tL-Click\tsame\n");
+    h.image("005_20240101090000.png", 21);
+    h.image("005_20240202090000.png", 22);
+    h.image("004_20240101090000.png", 14);
+    h.image("006_20240101090000.png", 16);
+    const QStringList listed = listing_order().filter("005_");
+    ASSERT_EQ(listed.size(), 2);
+    const int first_width = listed[0].startsWith("005_2024010") ? 21 : 22;
+    const int second_width = 43 - first_width;
+    h.restore();
+
+    EXPECT_EQ(h.list_texts(), (QStringList{"006" + PLACEHOLDER, "005   L-Click   same",
+                                           "005   L-Click   same", "004" + PLACEHOLDER}));
+    EXPECT_EQ(h.strip_seqs(), (QStringList{"006", "005", "005", "004"}));
+    EXPECT_EQ(h.table_keys(), (QStringList{"004", "005", "006"}));
+    EXPECT_EQ(h.state.thumbnail_refs.find("005")->image.width(), second_width);
+    EXPECT_EQ(h.strip()[1]->image.width(), second_width);
+    EXPECT_EQ(h.strip()[2]->image.width(), first_width);
+
+    // Both list entries show the record table's image; the older thumbnail shows its own.
+    h.w().list_widget->item(2)->setSelected(true);
+    EXPECT_EQ(h.viewer_size(), QSize(second_width, 10));
+    QTest::mouseClick(h.strip()[2], Qt::LeftButton);
+    EXPECT_EQ(h.viewer_size(), QSize(first_width, 10));
+}
+
+TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray history; // a null array: no history file
+        bool has_image_library;
+        const char *image;
+        QString status;
+        QString diagnostic_start;
+        int list_count; // the list starts with one entry
+    };
+    const QString waiting = QStringLiteral("システム待機中...");
+    const Case cases[] = {
+        {"no history file", {}, true, "001_20240101090000.png", NO_HISTORY_MESSAGE, {}, 1},
+        {"not UTF-8", "001\tL-Click\t\xff\xfe\n", true, "001_20240101090000.png", waiting,
+         QStringLiteral("履歴読込エラー: "), 1},
+        {"no image library", "001\tL-Click\tOK\n", false, "001_20240101090000.png", waiting, {}, 0},
+        {"no record image", "001\tL-Click\tOK\n", true, "1000_20240101090000.png", waiting, {}, 0},
+    };
+    for (const Case &c : cases) {
+        History h(c.has_image_library);
+        if (!c.history.isNull())
+            h.file("history.txt", c.history);
+        h.image(c.image, 10);
+        h.w().list_widget->addItem("earlier entry");
+        const QMap<QString, QByteArray> before = History::disk();
+
+        ScopedDiagnosticCapture capture;
+        h.restore();
+        if (c.diagnostic_start.isEmpty()) {
+            EXPECT_TRUE(capture.lines().isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(capture.lines().size(), 1) << c.name;
+            EXPECT_TRUE(capture.lines()[0].startsWith(c.diagnostic_start)) << c.name;
+            EXPECT_GT(capture.lines()[0].size(), c.diagnostic_start.size()) << c.name;
+        }
+        EXPECT_EQ(h.status(), c.status) << c.name;
+        EXPECT_EQ(h.w().list_widget->count(), c.list_count) << c.name;
+        EXPECT_TRUE(h.strip().isEmpty()) << c.name;
+        EXPECT_TRUE(h.state.thumbnail_refs.empty()) << c.name;
+        EXPECT_EQ(h.state.save_counter, 1) << c.name;
+        EXPECT_FALSE(h.state.current_selected_seq) << c.name;
+        EXPECT_EQ(History::disk(), before) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "app/diagnostics.h"
+#include "records/draggable_image_label.h"
+#include "records/record_geometry.h"
+#include "records/records_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool is_selected(const ThumbnailWidget *thumb)
+{
+    return thumb->styleSheet() == THUMB_STYLE_SELECTED;
+}
+
+TEST(ThumbnailWidget, GeometryAndStylesFromTheHint)
+{
+    const QImage image = test_image(300, 100);
+    const std::tuple<int, QSize, QSize> cases[] = {
+        {60, {88, 86}, {78, 26}},
+        {30, {49, 56}, {39, 13}},
+        {200, {270, 226}, {260, 86}},
+        // The constructor has no lower bound; set_height has.
+        {10, {23, 36}, {13, 4}}};
+    for (const auto &[hint, size, pixmap] : cases) {
+        ThumbnailWidget thumb(image, "007", "007\tL-Click\tOK", hint);
+        EXPECT_EQ(thumb.size(), size) << hint;
+        EXPECT_EQ(thumb.maximumSize(), size) << hint;
+        EXPECT_EQ(thumb.lbl_image->pixmap().size(), pixmap) << hint;
+    }
+
+    ThumbnailWidget thumb(image, "007", "007\tL-Click\tOK");
+    EXPECT_EQ(thumb.lbl_text->text(), "No.007");
+    EXPECT_EQ(thumb.lbl_text->styleSheet(),
+              "font-size: 9px; font-weight: bold; "
+              "background-color: #f5f5f5; border-top: 1px solid #ccc;");
+    EXPECT_EQ(thumb.styleSheet(),
+              "background-color: #e5e5e5; border: 1.5px solid #666666; border-radius: 4px;");
+    EXPECT_EQ(thumb.layout->contentsMargins(), QMargins(3, 3, 3, 3));
+    EXPECT_EQ(thumb.layout->spacing(), 2);
+
+    thumb.set_height(10);
+    EXPECT_EQ(thumb.height_hint, 30);
+    EXPECT_EQ(thumb.size(), QSize(49, 56));
+    EXPECT_EQ(thumb.lbl_image->pixmap().size(), QSize(39, 13));
+    thumb.set_selected(true);
+    EXPECT_EQ(thumb.styleSheet(),
+              "background-color: #3498db; border: 2px solid #2980b9; border-radius: 4px;");
+}
+
+TEST(ThumbnailWidget, ClicksCarryItsOwnFieldsAtThatMoment)
+{
+    ThumbnailWidget thumb(test_image(40, 30), "007", "007\tL-Click\tOK");
+    QSignalSpy clicked(&thumb, &ThumbnailWidget::clicked);
+    QSignalSpy right_clicked(&thumb, &ThumbnailWidget::right_clicked);
+
+    thumb.history_line = "007\tL-Click\tedited";
+    thumb.image = test_image(50, 20);
+    QTest::mouseClick(&thumb, Qt::LeftButton);
+    QTest::mouseClick(&thumb, Qt::RightButton);
+    QTest::mouseClick(&thumb, Qt::MiddleButton);
+
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].value<QImage>().size(), QSize(50, 20));
+    EXPECT_EQ(clicked[0][1].toString(), "007\tL-Click\tedited");
+    ASSERT_EQ(right_clicked.size(), 1);
+    EXPECT_EQ(right_clicked[0][0].toString(), "007");
+}
+
+TEST(ThumbnailWidget, WithoutTheImageLibraryTheLabelStaysEmpty)
+{
+    ScopedDiagnosticCapture capture;
+    ThumbnailWidget thumb(test_image(40, 30), "007", "007\tL-Click\tOK", 60, false);
+    thumb.set_height(100);
+    EXPECT_EQ(
+        capture.lines(),
+        QStringList(2, QStringLiteral("サムネイル描画エラー: 画像ライブラリが利用できません")));
+    EXPECT_TRUE(thumb.lbl_image->pixmap().isNull());
+    EXPECT_EQ(thumb.size(), QSize(140, 126));
+}
+
+TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
+{
+    RecordsWindow r;
+    r.state.current_config.set("remove_spaces", "True");
+    r.w().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001", test_image(40, 30),
+                          "uia(o), ocr(-)");
+    EXPECT_EQ(r.list_texts(), QStringList{"001   L-Click   ab"});
+    EXPECT_EQ(r.state.thumbnail_refs.find("001")->line, "001\tL-Click\tab");
+    EXPECT_EQ(r.strip().first()->history_line, "001\tL-Click\tab");
+    EXPECT_EQ(r.viewer_size(), QSize(40, 30));
+    EXPECT_EQ(r.state.current_selected_seq, "001");
+    EXPECT_TRUE(is_selected(r.strip().first()));
+    EXPECT_EQ(r.w().lbl_status_text->text(),
+              QStringLiteral("テキストの取得に成功！ [状態: uia(o), ocr(-)]"));
+
+    r.state.current_config.set("remove_spaces", "False");
+    r.w().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
+    EXPECT_EQ(r.list_texts(), (QStringList{"002   R-Click    x  y", "001   L-Click   ab"}));
+    EXPECT_EQ(r.strip_seqs(), (QStringList{"002", "001"}));
+    EXPECT_EQ(r.table_keys(), (QStringList{"001", "002"}));
+    EXPECT_EQ(r.viewer_size(), QSize(50, 20));
+    EXPECT_TRUE(is_selected(r.strip()[0]));
+    EXPECT_FALSE(is_selected(r.strip()[1]));
+    EXPECT_EQ(r.w().lbl_status_text->text(),
+              QStringLiteral("テキストを読み取れませんでした。 [状態: ERROR]"));
+
+    const std::pair<QString, bool> tags[] = {
+        {"uia(x), ocr(o)", true}, {"uia(x), ocr(x)", false}, {"uia(-), ocr(-)", false}};
+    for (const auto &[tag, success] : tags) {
+        r.w().on_ocr_finished("003\tL-Click\t", "003", test_image(10, 10), tag);
+        const QString text = r.w().lbl_status_text->text();
+        EXPECT_EQ(text, (success ? QStringLiteral("テキストの取得に成功！ [状態: %1]")
+                                 : QStringLiteral("テキストを読み取れませんでした。 [状態: %1]"))
+                            .arg(tag));
+    }
+}
+
+// Three records 001, 002, 003 with images of distinct sizes.
+struct ThreeRecords : RecordsWindow
+{
+    ThreeRecords()
+    {
+        w().on_ocr_finished("001\tL-Click\tone", "001", test_image(41, 31), "uia(o), ocr(-)");
+        w().on_ocr_finished("002\tL-Click\ttwo", "002", test_image(42, 32), "uia(o), ocr(-)");
+        w().on_ocr_finished("003\tL-Click\tthree", "003", test_image(43, 33), "uia(o), ocr(-)");
+    }
+};
+
+TEST(Selection, AListEntryMakesItsRecordCurrent)
+{
+    ThreeRecords r;
+    QListWidget *list = r.w().list_widget;
+    list->item(2)->setSelected(true);
+    EXPECT_EQ(r.state.current_selected_seq, "001");
+    EXPECT_EQ(r.viewer_size(), QSize(41, 31));
+    EXPECT_TRUE(is_selected(r.strip()[2]));
+    EXPECT_FALSE(is_selected(r.strip()[0]));
+
+    // A capture leaves the older entry selected while the viewer shows the new record.
+    r.w().on_ocr_finished("004\tL-Click\tfour", "004", test_image(44, 34), "uia(o), ocr(-)");
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().first()->text(), "001   L-Click   one");
+    EXPECT_EQ(r.state.current_selected_seq, "004");
+    EXPECT_EQ(r.viewer_size(), QSize(44, 34));
+}
+
+TEST(Selection, EntriesWithoutARecordChangeNothing)
+{
+    ThreeRecords r;
+    QListWidget *list = r.w().list_widget;
+    list->insertItem(0, "099   L-Click   gone");
+    list->insertItem(0, "no separator here");
+    for (int row : {0, 1}) {
+        list->clearSelection();
+        list->item(row)->setSelected(true);
+        EXPECT_EQ(r.state.current_selected_seq, "003") << row;
+        EXPECT_EQ(r.viewer_size(), QSize(43, 33)) << row;
+    }
+}
+
+TEST(Selection, AThumbnailClickLeavesTheListAlone)
+{
+    ThreeRecords r;
+    r.w().list_widget->item(0)->setSelected(true);
+    QTest::mouseClick(r.strip()[1], Qt::LeftButton);
+    EXPECT_EQ(r.state.current_selected_seq, "002");
+    EXPECT_EQ(r.viewer_size(), QSize(42, 32));
+    EXPECT_TRUE(is_selected(r.strip()[1]));
+    EXPECT_EQ(r.w().list_widget->selectedItems().first()->text(), "003   L-Click   three");
+}
+
+TEST(RecordTable, AReplacedKeyKeepsItsPlaceAndItsOldThumbnailStaysOutside)
+{
+    RecordsWindow r;
+    r.w().add_thumbnail_to_timeline(test_image(41, 31), "001", "001\tL-Click\t", false);
+    r.w().add_thumbnail_to_timeline(test_image(45, 35), "005", "005\tL-Click\tA", false);
+    r.w().add_thumbnail_to_timeline(test_image(42, 32), "002", "002\tL-Click\t", false);
+    r.w().add_thumbnail_to_timeline(test_image(55, 25), "005", "005\tR-Click\tB", false);
+
+    EXPECT_EQ(r.table_keys(), (QStringList{"001", "005", "002"}));
+    EXPECT_EQ(r.state.thumbnail_refs.find("005")->line, "005\tR-Click\tB");
+    EXPECT_EQ(r.state.thumbnail_refs.find("005")->image.size(), QSize(55, 25));
+    EXPECT_EQ(r.strip_seqs(), (QStringList{"005", "002", "005", "001"}));
+    ThumbnailWidget *replaced = r.strip()[2];
+    EXPECT_NE(r.state.thumbnail_refs.find("005")->widget, replaced);
+
+    r.w().update_main_display(test_image(55, 25), "005\tR-Click\tB");
+    EXPECT_TRUE(is_selected(r.strip()[0]));
+    EXPECT_FALSE(is_selected(replaced));
+    r.w().thumb_container->resize(300, 100);
+    r.w().adjust_thumbnails_by_sash();
+    EXPECT_EQ(r.strip()[0]->size(), QSize(55, 61));
+    EXPECT_EQ(replaced->size(), QSize(88, 86)) << "no longer sized";
+
+    QTest::mouseClick(replaced, Qt::LeftButton);
+    EXPECT_EQ(r.viewer_size(), QSize(45, 35));
+    EXPECT_EQ(r.state.current_selected_seq, "005");
+}
+
+TEST(Strip, ThumbnailsFollowThePaneHeight)
+{
+    RecordsWindow r;
+    r.state.current_config.set("thumb_height", qint64(120));
+    r.w().add_thumbnail_to_timeline(test_image(300, 100), "001", "001\tL-Click\t", false);
+    r.w().add_thumbnail_to_timeline(test_image(100, 300), "002", "002\tL-Click\t", false);
+    EXPECT_EQ(r.strip()[0]->size(), QSize(166, 146)) << "created from thumb_height";
+
+    const std::pair<int, QSize> panes[] = {{100, {55, 61}}, {80, {49, 56}}, {400, {270, 226}}};
+    for (const auto &[pane, size] : panes) {
+        r.w().thumb_container->resize(300, pane);
+        r.w().adjust_thumbnails_by_sash();
+        for (ThumbnailWidget *thumb : r.strip()) {
+            EXPECT_EQ(thumb->size(), size) << pane;
+            const QSize box = thumbnail_image_box(thumb->height_hint);
+            const QSize pixmap = thumb->lbl_image->pixmap().size();
+            EXPECT_TRUE(pixmap.width() == box.width() || pixmap.height() == box.height()) << pane;
+        }
+    }
+}
+
+QSize expected_thumb_size(const MainWindow &w)
+{
+    return thumbnail_widget_size(thumbnail_height_for_pane(w.thumb_container->height()));
+}
+
+TEST(Strip, AStartUpPassFitsThumbnailsAddedWithoutRefresh)
+{
+    RecordsWindow r;
+    r.w().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    ThumbnailWidget *thumb = r.strip().first();
+    ASSERT_NE(expected_thumb_size(r.w()), QSize(88, 86));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->size() == expected_thumb_size(r.w()); }, 1000));
+}
+
+TEST(Strip, FollowsSplitterMovesAndResizes)
+{
+    RecordsWindow r;
+    r.w().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    r.w().show();
+    QApplication::processEvents();
+    ThumbnailWidget *thumb = r.strip().first();
+    QSize before = thumb->size();
+
+    const int total = r.w().splitter->sizes()[0] + r.w().splitter->sizes()[1];
+    r.w().splitter->setSizes({total - 250, 250});
+    QApplication::processEvents();
+    Q_EMIT r.w().splitter->splitterMoved(total - 250, 1);
+    EXPECT_NE(thumb->size(), before);
+    EXPECT_EQ(thumb->size(), expected_thumb_size(r.w()));
+
+    before = thumb->size();
+    r.w().resize(r.w().width(), r.w().height() + 200);
+    QApplication::processEvents();
+    EXPECT_NE(thumb->size(), before);
+    EXPECT_EQ(thumb->size(), expected_thumb_size(r.w()));
+}
+
+TEST(Strip, SplitterMoveRedrawsTheViewerOnlyAtFullSize)
+{
+    RecordsWindow r;
+    r.w().update_main_display(test_image(60, 20), "001\tL-Click\t");
+    r.state.current_raw_image = test_image(70, 20);
+    Q_EMIT r.w().splitter->splitterMoved(100, 1);
+    EXPECT_EQ(r.viewer_size(), QSize(70, 20));
+
+    r.w().zoom_slider->setValue(150);
+    EXPECT_EQ(r.viewer_size(), QSize(105, 30));
+    r.state.current_raw_image = test_image(80, 20);
+    Q_EMIT r.w().splitter->splitterMoved(120, 1);
+    EXPECT_EQ(r.viewer_size(), QSize(105, 30));
+}
+
+} // namespace

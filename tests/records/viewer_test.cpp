@@ -1,0 +1,115 @@
+#include "app/diagnostics.h"
+#include "records/draggable_image_label.h"
+#include "records/records_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QSize fixed_size(const QWidget *widget)
+{
+    return widget->minimumSize() == widget->maximumSize() ? widget->maximumSize() : QSize();
+}
+
+TEST(Viewer, ZoomSetsTheLabelToTheTruncatedSize)
+{
+    RecordsWindow r;
+    r.w().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    EXPECT_EQ(fixed_size(r.w().lbl_image), QSize(301, 101));
+
+    const std::tuple<int, QSize, QString> cases[] = {{50, {150, 50}, "50%"},
+                                                     {400, {1204, 404}, "400%"},
+                                                     {150, {451, 151}, "150%"},
+                                                     {100, {301, 101}, "100%"}};
+    for (const auto &[value, size, text] : cases) {
+        r.w().zoom_slider->setValue(value);
+        EXPECT_DOUBLE_EQ(r.w().current_zoom, value / 100.0);
+        EXPECT_EQ(r.w().lbl_zoom_val->text(), text);
+        EXPECT_EQ(fixed_size(r.w().lbl_image), size) << value;
+        const QSize pixmap = r.w().lbl_image->pixmap().size();
+        EXPECT_TRUE(pixmap.width() <= size.width() && pixmap.height() <= size.height());
+        EXPECT_GE(pixmap.width(), size.width() - 1) << "aspect ratio kept, box filled";
+    }
+}
+
+TEST(Viewer, ZoomWithoutARecordChangesOnlyThePercentage)
+{
+    RecordsWindow r;
+    const QString empty_text = r.w().lbl_image->text();
+    r.w().zoom_slider->setValue(200);
+    EXPECT_EQ(r.w().lbl_zoom_val->text(), "200%");
+    EXPECT_EQ(r.w().lbl_image->text(), empty_text);
+    EXPECT_TRUE(r.w().lbl_image->pixmap().isNull());
+
+    // The next record shown is drawn at the zoom chosen meanwhile.
+    r.w().update_main_display(test_image(40, 30), "002\tL-Click\t");
+    EXPECT_EQ(fixed_size(r.w().lbl_image), QSize(80, 60));
+}
+
+TEST(Viewer, WithoutTheImageLibraryTheRedrawFailsAndTheRecordStillBecomesCurrent)
+{
+    RecordsWindow r(false);
+    const QString empty_text = r.w().lbl_image->text();
+    ScopedDiagnosticCapture capture;
+    r.w().update_main_display(test_image(40, 30), "004\tL-Click\t");
+    EXPECT_EQ(capture.lines(),
+              QStringList{QStringLiteral("画像描画エラー: 画像ライブラリが利用できません")});
+    EXPECT_EQ(r.w().lbl_image->text(), empty_text);
+    EXPECT_TRUE(r.w().lbl_image->pixmap().isNull());
+    EXPECT_EQ(r.state.current_selected_seq, "004");
+}
+
+void send_mouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(5, 5), QPointF(global), changed, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(Viewer, DraggingPansFromThePressPosition)
+{
+    RecordsWindow r;
+    r.w().show();
+    r.w().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    r.w().zoom_slider->setValue(400);
+    QApplication::processEvents();
+    QScrollBar *h = r.w().image_scroll_area->horizontalScrollBar();
+    QScrollBar *v = r.w().image_scroll_area->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 150);
+    ASSERT_GT(v->maximum(), 40);
+    h->setValue(100);
+    v->setValue(40);
+    DraggableImageLabel *label = r.w().lbl_image;
+
+    send_mouse(label, QEvent::MouseButtonPress, {500, 500}, Qt::LeftButton);
+    EXPECT_TRUE(label->dragging());
+    EXPECT_EQ(label->cursor().shape(), Qt::ClosedHandCursor);
+    send_mouse(label, QEvent::MouseMove, {510, 505}, Qt::LeftButton);
+    EXPECT_EQ(h->value(), 90);
+    EXPECT_EQ(v->value(), 35);
+    // Past the start of the range the view holds at 0 and comes back with the mouse.
+    send_mouse(label, QEvent::MouseMove, {700, 500}, Qt::LeftButton);
+    EXPECT_EQ(h->value(), 0);
+    send_mouse(label, QEvent::MouseMove, {520, 500}, Qt::LeftButton);
+    EXPECT_EQ(h->value(), 80);
+    send_mouse(label, QEvent::MouseButtonRelease, {520, 500}, Qt::LeftButton);
+    EXPECT_FALSE(label->dragging());
+    EXPECT_EQ(label->cursor().shape(), Qt::OpenHandCursor);
+
+    send_mouse(label, QEvent::MouseMove, {400, 400}, Qt::NoButton);
+    send_mouse(label, QEvent::MouseButtonPress, {500, 500}, Qt::RightButton);
+    send_mouse(label, QEvent::MouseMove, {400, 400}, Qt::RightButton);
+    EXPECT_FALSE(label->dragging());
+    EXPECT_EQ(h->value(), 80);
+    EXPECT_EQ(v->value(), 40);
+}
+
+} // namespace
