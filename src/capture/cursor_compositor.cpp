@@ -19,8 +19,7 @@ void key_out_dark_pixels(QImage &cursor)
     for (int y = 0; y < cursor.height(); ++y) {
         uchar *p = cursor.scanLine(y);
         for (int x = 0; x < cursor.width(); ++x, p += 4) {
-            if (p[0] < DARK_BELOW && p[1] < DARK_BELOW && p[2] < DARK_BELOW &&
-                p[3] > OPAQUE_ABOVE)
+            if (p[0] < DARK_BELOW && p[1] < DARK_BELOW && p[2] < DARK_BELOW && p[3] > OPAQUE_ABOVE)
                 p[0] = p[1] = p[2] = p[3] = 0;
         }
     }
@@ -76,8 +75,8 @@ QImage draw(const QImage &image, int local_x, int local_y, QImage cursor, double
 
 } // namespace
 
-QImage draw_cursor_on_image(const QImage &image, int click_x, int click_y, int start_x,
-                            int start_y, CursorSource &cursor_source, double scale)
+QImage draw_cursor_on_image(const QImage &image, int click_x, int click_y, int start_x, int start_y,
+                            CursorSource &cursor_source, double scale)
 {
     try {
         const std::optional<QImage> arrow = cursor_source.load_arrow();

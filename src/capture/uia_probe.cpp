@@ -81,8 +81,8 @@ QString trim_text(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client,
-                                             bool has_uia_client, const ConfigMap &config)
+std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client, bool has_uia_client,
+                                             const ConfigMap &config)
 {
     if (!has_uia_client)
         return std::nullopt;

@@ -1,13 +1,11 @@
-#include "capture/cursor_compositor.h"
-
 #include "app/diagnostics.h"
+#include "capture/cursor_compositor.h"
 #include "fakes/fake_cursor_source.h"
 #include "platform/xcursor/xcursor_source.h"
 #include "support/qt_print.h"
 
-#include <gtest/gtest.h>
-
 #include <QSet>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -82,9 +80,9 @@ TEST(CursorCompositor, PlacementAndVisibilityBounds)
         int drawn_rows;
     };
     const Case cases[] = {
-        {0, 0, 4, 3},      {-4, 0, 0, 0},  {-3, 0, 1, 3},  {W, 0, 0, 0},     {W - 1, 0, 1, 3},
-        {0, -3, 0, 0},     {0, -2, 4, 1},  {0, H, 0, 0},   {0, H - 1, 4, 1},  {-3, -2, 1, 1},
-        {W - 1, H - 1, 1, 1}, {17, 11, 4, 3},
+        {0, 0, 4, 3},     {-4, 0, 0, 0},  {-3, 0, 1, 3},        {W, 0, 0, 0},
+        {W - 1, 0, 1, 3}, {0, -3, 0, 0},  {0, -2, 4, 1},        {0, H, 0, 0},
+        {0, H - 1, 4, 1}, {-3, -2, 1, 1}, {W - 1, H - 1, 1, 1}, {17, 11, 4, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.local_x) + "," + std::to_string(c.local_y));
@@ -119,9 +117,9 @@ TEST(CursorCompositor, ResultIsRgbaEverywhere)
 TEST(CursorCompositor, KeyOutAndAlphaMix)
 {
     QImage cursor(5, 1, QImage::Format_RGBA8888);
-    cursor.setPixelColor(0, 0, QColor(0, 0, 0, 255));    // keyed out
-    cursor.setPixelColor(1, 0, QColor(10, 0, 0, 255));   // red reaches 10: painted
-    cursor.setPixelColor(2, 0, QColor(9, 9, 9, 200));    // not opaque enough: mixed
+    cursor.setPixelColor(0, 0, QColor(0, 0, 0, 255));  // keyed out
+    cursor.setPixelColor(1, 0, QColor(10, 0, 0, 255)); // red reaches 10: painted
+    cursor.setPixelColor(2, 0, QColor(9, 9, 9, 200));  // not opaque enough: mixed
     cursor.setPixelColor(3, 0, QColor(101, 111, 121, 128));
     cursor.setPixelColor(4, 0, QColor(255, 255, 255, 0));
     FakeCursorSource source = source_with(cursor);
@@ -147,8 +145,8 @@ TEST(CursorCompositor, ScaledSizes)
         QImage cursor(side, side, QImage::Format_RGBA8888);
         cursor.fill(QColor(255, 255, 255, 255));
         FakeCursorSource source = source_with(cursor);
-        const QImage result = draw_cursor_on_image(screen_region().scaled(80, 80), 0, 0, 0, 0,
-                                                   source);
+        const QImage result =
+            draw_cursor_on_image(screen_region().scaled(80, 80), 0, 0, 0, 0, source);
         EXPECT_EQ(changed_pixels(result).size(), scaled * scaled);
         EXPECT_EQ(result.pixelColor(scaled - 1, scaled - 1), QColor(Qt::white));
         EXPECT_EQ(result.pixelColor(scaled, 0), QColor(100, 110, 120));

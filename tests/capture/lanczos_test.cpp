@@ -1,10 +1,8 @@
 #include "capture/lanczos.h"
 
-#include <gtest/gtest.h>
-
 #include <QColor>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,7 +16,8 @@ QImage filled(int width, int height, QColor color, QImage::Format format)
 TEST(Lanczos, UniformImagesStayUniformAtEverySize)
 {
     const QColor colour(37, 180, 250);
-    const std::pair<int, int> sizes[] = {{240, 80}, {60, 20}, {300, 100}, {121, 7}, {1, 1}, {500, 3}};
+    const std::pair<int, int> sizes[] = {{240, 80}, {60, 20}, {300, 100},
+                                         {121, 7},  {1, 1},   {500, 3}};
     for (const auto &[w, h] : sizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         const QImage out = lanczos_resize(filled(120, 40, colour, QImage::Format_RGB32), w, h);

@@ -1,6 +1,5 @@
-#include "capture/ocr_engines.h"
-
 #include "app/diagnostics.h"
+#include "capture/ocr_engines.h"
 #include "fakes/fake_ocr_engine.h"
 #include "support/qt_print.h"
 

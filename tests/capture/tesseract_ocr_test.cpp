@@ -6,17 +6,16 @@
 #include "platform/tesseract/tesseract_library.h"
 #include "support/qt_print.h"
 
-#include <gtest/gtest.h>
-
 #include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
-
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
-const QStringList LABELS = {"ファイル", "編集", "保存", "表示", "OK", "Cancel", "Settings", "Open File"};
+const QStringList LABELS = {"ファイル", "編集",   "保存",     "表示",
+                            "OK",       "Cancel", "Settings", "Open File"};
 
 // A label as the screen shows it, cut out as the worker cuts its 120 x 40 box around a click
 // and enlarged 2x with Lanczos.

@@ -1,6 +1,5 @@
-#include "capture/uia_probe.h"
-
 #include "app/diagnostics.h"
+#include "capture/uia_probe.h"
 #include "fakes/fake_uia_client.h"
 #include "support/qt_print.h"
 
@@ -11,8 +10,8 @@ namespace {
 constexpr int X = 300;
 constexpr int Y = 200;
 
-const std::vector<QPoint> ALL_LOOKUPS = {{X, Y},          {X - 5, Y},  {X + 5, Y}, {X, Y - 5},
-                                         {X, Y + 5},      {X - 10, Y - 10}, {X + 10, Y + 10}};
+const std::vector<QPoint> ALL_LOOKUPS = {{X, Y},     {X - 5, Y},       {X + 5, Y},      {X, Y - 5},
+                                         {X, Y + 5}, {X - 10, Y - 10}, {X + 10, Y + 10}};
 
 std::optional<QString> probe(FakeUiaClient &client, const ConfigMap &config = ConfigMap())
 {
@@ -75,9 +74,10 @@ TEST(UiaProbe, LookupFailureEndsTheProbeWithALine)
         ScopedDiagnosticCapture capture;
         EXPECT_EQ(probe(client), std::nullopt);
         EXPECT_EQ(client.lookups().size(), failing + 1);
-        EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("UIA取得エラー: lookup failed at %1,%2")
-                                                   .arg(at.x())
-                                                   .arg(at.y())});
+        EXPECT_EQ(
+            capture.lines(),
+            QStringList{
+                QStringLiteral("UIA取得エラー: lookup failed at %1,%2").arg(at.x()).arg(at.y())});
     }
 }
 
@@ -138,7 +138,10 @@ TEST(UiaProbe, SourcesAndCandidatesInOrder)
     const QString ideographic_space = QString(QChar(0x3000));
     const Case cases[] = {
         {"texts trimmed, empties dropped, joined by one space",
-         [](auto &e, auto &) { e.texts = {" 保存 ", "", "\tAs\n"}; }, "保存 As"},
+         [](auto &e, auto &) {
+             e.texts = {" 保存 ", "", "\tAs\n"};
+         },
+         "保存 As"},
         {"inner white space is kept", [](auto &e, auto &) { e.texts = {"a\tb  c"}; }, "a\tb  c"},
         {"blank texts fall to the legacy value",
          [](auto &e, auto &) {
@@ -165,8 +168,8 @@ TEST(UiaProbe, SourcesAndCandidatesInOrder)
              e.window = "w";
          },
          "w"},
-        {"an element without text gives its parent's",
-         [](auto &, auto &p) { p.texts = {"親"}; }, "親"},
+        {"an element without text gives its parent's", [](auto &, auto &p) { p.texts = {"親"}; },
+         "親"},
         {"every source of the element comes before the parent",
          [](auto &e, auto &p) {
              e.window = "own";

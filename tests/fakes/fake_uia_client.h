@@ -4,7 +4,6 @@
 #include "platform/uia_client.h"
 
 #include <QPoint>
-
 #include <map>
 #include <memory>
 #include <mutex>

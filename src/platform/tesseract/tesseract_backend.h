@@ -3,7 +3,6 @@
 #include "platform/ocr_engine.h"
 
 #include <QString>
-
 #include <memory>
 
 // The language set of every recognition: Japanese and English together.

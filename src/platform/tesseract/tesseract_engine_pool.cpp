@@ -25,8 +25,8 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     if (!engine)
         throw PlatformError(QStringLiteral("Tesseract エンジンを作成できません"));
     if (library.init(engine.get(), nullptr, languages.constData()) != 0)
-        throw PlatformError(QStringLiteral("言語データ %1 を読み込めません")
-                                .arg(QString::fromLatin1(languages)));
+        throw PlatformError(
+            QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages)));
     // Init succeeds as long as one language of the set loads; every one is required.
     const std::unique_ptr<char *, TextArrayDeleter> loaded(library.loaded_languages(engine.get()),
                                                            TextArrayDeleter{&library});

@@ -4,7 +4,6 @@
 #include "tesseract_library.h"
 
 #include <QByteArray>
-
 #include <mutex>
 #include <vector>
 

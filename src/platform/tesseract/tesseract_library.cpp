@@ -1,7 +1,6 @@
 #include "tesseract_library.h"
 
 #include <dlfcn.h>
-
 #include <memory>
 #include <mutex>
 

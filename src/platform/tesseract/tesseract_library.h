@@ -1,10 +1,8 @@
 #pragma once
 
-#include <tesseract/capi.h>
-
 #include <QString>
-
 #include <memory>
+#include <tesseract/capi.h>
 
 // libtesseract's C interface, loaded at run time rather than linked, so that a machine without
 // it still runs the program (OCR then falls to nothing). Its OpenMP thread limit is arranged

@@ -1,6 +1,5 @@
-#include "tesseract_backend.h"
-
 #include "platform/platform_error.h"
+#include "tesseract_backend.h"
 #include "tesseract_engine_pool.h"
 #include "tesseract_library.h"
 

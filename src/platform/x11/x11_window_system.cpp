@@ -1,12 +1,10 @@
 #include "x11_window_system.h"
 
-#include "x11_error_trap.h"
-
 #include "platform/platform_error.h"
+#include "x11_error_trap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
 #include <memory>
 #include <mutex>
 
@@ -100,9 +98,9 @@ public:
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char *raw = nullptr;
-        const int status = XGetWindowProperty(display.get(), target, net_wm_pid, 0, 1, False,
-                                              XA_CARDINAL, &type, &format, &count, &remaining,
-                                              &raw);
+        const int status =
+            XGetWindowProperty(display.get(), target, net_wm_pid, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &remaining, &raw);
         const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
         if (status != Success || errors.failed() || !data || type != XA_CARDINAL || format != 32 ||
             count != 1)
@@ -121,8 +119,8 @@ private:
             Window parent = 0;
             Window *children = nullptr;
             unsigned int count = 0;
-            const Status status = XQueryTree(display.get(), current, &root_return, &parent,
-                                             &children, &count);
+            const Status status =
+                XQueryTree(display.get(), current, &root_return, &parent, &children, &count);
             const std::unique_ptr<Window, XFreeDeleter> owned(children);
             if (!status)
                 return 0;

@@ -4,7 +4,6 @@
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
-
 #include <memory>
 
 namespace {
@@ -31,14 +30,13 @@ XcursorSource::XcursorSource(QByteArray theme, int size) : theme(std::move(theme
 
 std::optional<QImage> XcursorSource::load_arrow()
 {
-    const std::unique_ptr<XcursorImage, XcursorImageDestroyer> cursor(XcursorLibraryLoadImage(
-        ARROW_NAME, theme.isEmpty() ? nullptr : theme.constData(), size));
+    const std::unique_ptr<XcursorImage, XcursorImageDestroyer> cursor(
+        XcursorLibraryLoadImage(ARROW_NAME, theme.isEmpty() ? nullptr : theme.constData(), size));
     if (!cursor)
         return std::nullopt;
     const int width = int(cursor->width);
     const int height = int(cursor->height);
-    if (!cursor->pixels || width < 1 || height < 1 || width > LARGEST_SIDE ||
-        height > LARGEST_SIDE)
+    if (!cursor->pixels || width < 1 || height < 1 || width > LARGEST_SIDE || height > LARGEST_SIDE)
         throw PlatformError(QStringLiteral("カーソル画像 %1 を読めません (%2x%3)")
                                 .arg(QLatin1String(ARROW_NAME))
                                 .arg(width)

@@ -3,7 +3,6 @@
 #include "platform/cursor_source.h"
 
 #include <QByteArray>
-
 #include <memory>
 
 // The X cursor theme's standard arrow ("left_ptr") at the theme's default size, read anew on
