@@ -75,8 +75,19 @@ std::optional<QString> ChildProcess::read_line(int timeout_ms)
     }
 }
 
+namespace {
+
+// A real X window even when the caller runs its own Qt code offscreen.
+QStringList fixture_command(const QStringList &extra_arguments)
+{
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return QStringList{QStringLiteral(FIXTURE_APP_PATH)} + extra_arguments;
+}
+
+} // namespace
+
 FixtureApp::FixtureApp(const QStringList &extra_arguments)
-    : process(QStringList{QStringLiteral(FIXTURE_APP_PATH)} + extra_arguments)
+    : process(fixture_command(extra_arguments))
 {
     while (const std::optional<QString> line = process.read_line(15000)) {
         const QStringList parts = line->split(u' ');
