@@ -6,8 +6,11 @@
 #include "platform/x11/x11_window_system.h"
 #include "support/qt_print.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -217,6 +220,41 @@ TEST_F(AtspiDesktop, GtkApplication)
     EXPECT_EQ(text_at(centre(*toggle)), "togglebutton");
     EXPECT_EQ(text_at(centre(*check)), "checkbutton");
     EXPECT_TRUE(capture.lines().isEmpty());
+}
+
+// The fixture's record of the input it received, which the recording tests rely on.
+TEST(FixtureWindow, RecordsClicksAndKeys)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("input.txt"));
+    const FixtureApp fixture({QStringLiteral("--record"), record});
+    ASSERT_TRUE(fixture.ready());
+    const QPoint field = centre(fixture.place("field"));
+    const auto xdotool = [](const QStringList &arguments) {
+        ChildProcess run(QStringList{QStringLiteral("xdotool")} + arguments, true);
+        int status = -1;
+        waitpid(run.process_id(), &status, 0);
+        run.forget();
+        return status;
+    };
+    EXPECT_EQ(xdotool({"mousemove", "--sync", QString::number(field.x()),
+                       QString::number(field.y()), "click", "1"}),
+              0);
+    EXPECT_EQ(xdotool({"key", "a"}), 0);
+    const QStringList expected = {
+        QStringLiteral("click field %1 %2 1").arg(field.x()).arg(field.y()),
+        QStringLiteral("key field %1").arg(int(Qt::Key_A))};
+    QStringList lines;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            QFile file(record);
+            lines = file.open(QIODevice::ReadOnly)
+                        ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                        : QStringList();
+            return lines.size() >= expected.size();
+        },
+        5000));
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace

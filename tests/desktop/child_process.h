@@ -21,6 +21,8 @@ public:
 
     bool started() const { return pid > 0; }
     pid_t process_id() const { return pid; }
+    // The process has been waited for elsewhere: nothing is left to end.
+    void forget() { pid = -1; }
     // The next line of output, or nothing once timeout_ms passed or the output ended.
     std::optional<QString> read_line(int timeout_ms);
 
