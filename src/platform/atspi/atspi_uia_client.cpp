@@ -25,6 +25,25 @@ std::recursive_mutex &atspi_mutex()
     return mutex;
 }
 
+// Owned by libatspi once handed over; lives as long as the process.
+GMainContext *private_context()
+{
+    static GMainContext *context = [] {
+        GMainContext *created = g_main_context_new();
+        atspi_set_main_context(created);
+        return created;
+    }();
+    return context;
+}
+
+// Handles the bus messages (cache updates, deferred replies) that arrived since the last call.
+void drain_messages()
+{
+    GMainContext *context = private_context();
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+}
+
 using AccessiblePtr = GObjectPtr<AtspiAccessible>;
 
 class AtspiElement : public UiaElement
@@ -200,6 +219,8 @@ QString text_content(AtspiText *text)
 
 AtspiUiaClient::AtspiUiaClient(std::shared_ptr<WindowSystem> windows) : windows(std::move(windows))
 {
+    const std::lock_guard lock(atspi_mutex());
+    private_context();
 }
 
 UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
@@ -214,6 +235,7 @@ UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
     const std::optional<QRect> frame = windows->window_rect(*top);
 
     const std::lock_guard lock(atspi_mutex());
+    drain_messages();
     AccessiblePtr window = window_at(*pid, QPoint(x, y), frame);
     if (!window)
         return nullptr;

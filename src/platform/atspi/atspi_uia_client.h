@@ -7,12 +7,16 @@
 
 // The accessibility client over AT-SPI (libatspi). The accessibility tree has no stacking
 // order, so the element at a point is searched only in the application that owns the topmost
-// X window there. libatspi is not thread-safe: every call into it holds one process-wide lock.
+// X window there. libatspi is not thread-safe: every call into it holds one process-wide lock,
+// and its incoming bus messages are handled under that lock too (see the constructor).
 // Must not run on the GUI thread: the program's own widgets answer from there, so looking them
 // up from it waits for itself (measured: 11 s, then nothing).
 class AtspiUiaClient : public UiaClient
 {
 public:
+    // Call after a successful atspi_init(). Moves libatspi's bus handling from the default
+    // GLib main context, which Qt's GUI thread runs, to a private one that lookups drain:
+    // otherwise the GUI thread would run libatspi's message filters beside the workers.
     explicit AtspiUiaClient(std::shared_ptr<WindowSystem> windows);
 
     UiaElementPtr element_from_point(int x, int y) override;
