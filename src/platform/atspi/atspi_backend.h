@@ -4,7 +4,6 @@
 #include "platform/window_system.h"
 
 #include <QString>
-
 #include <memory>
 
 struct AtspiProbe

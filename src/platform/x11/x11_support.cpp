@@ -32,6 +32,9 @@ DisplayPtr open_display()
 
 X11ErrorTrap::X11ErrorTrap(Display *display) : display(display), previous(trapped_error)
 {
+    init_x11_support();
+    // Earlier requests' errors are not this trap's.
+    XSync(display, False);
     trapped_error = &code;
 }
 
@@ -41,7 +44,7 @@ X11ErrorTrap::~X11ErrorTrap()
     trapped_error = previous;
 }
 
-bool X11ErrorTrap::failed()
+bool X11ErrorTrap::failed() const
 {
     XSync(display, False);
     return code != 0;

@@ -39,8 +39,8 @@ public:
     X11ErrorTrap(const X11ErrorTrap &) = delete;
     X11ErrorTrap &operator=(const X11ErrorTrap &) = delete;
 
-    // Waits for every request sent so far; true when one of them failed.
-    bool failed();
+    // Waits for every request sent so far; true when one made since the trap began failed.
+    bool failed() const;
     QString error_text() const;
 
 private:

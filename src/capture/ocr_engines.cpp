@@ -1,0 +1,25 @@
+#include "ocr_engines.h"
+
+#include "app/diagnostics.h"
+#include "platform/platform_error.h"
+
+#include <exception>
+
+QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine &windows_ocr)
+{
+    if (!has_windows_ocr)
+        return QString();
+    try {
+        return windows_ocr.recognize(image);
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("Windows OCR処理エラー"), error_text(e));
+    } catch (...) {
+        print_diagnostic(QStringLiteral("Windows OCR処理エラー"), QStringLiteral("不明なエラー"));
+    }
+    return QString();
+}
+
+QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract)
+{
+    return tesseract.recognize(image);
+}

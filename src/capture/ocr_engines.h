@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ocr_engine.h"
+
+#include <QImage>
+#include <QString>
+
+// The first OCR engine. The Windows OCR runtime does not exist here, so with has_windows_ocr
+// false (always, on Linux) it returns "" at once without touching the image. With a runtime,
+// a failure prints "Windows OCR処理エラー: …" and gives "". Never throws.
+QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine &windows_ocr);
+
+// The second engine, Tesseract with the language set "jpn+eng" (fixed when the engine was
+// made). Gives the recognised text untrimmed; throws PlatformError, which the worker reports as
+// "Tesseract OCR 失敗: …". Safe to call from several workers at once.
+QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract);

@@ -1,0 +1,121 @@
+#include "uia_probe.h"
+
+#include "app/diagnostics.h"
+#include "platform/platform_error.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// Tried in this order around a click that hits no element.
+constexpr std::array<std::pair<int, int>, 6> RETRY_OFFSETS = {
+    {{-5, 0}, {5, 0}, {0, -5}, {0, 5}, {-10, -10}, {10, 10}}};
+
+const QStringList REFUSED_CONTROL_TYPES = {QStringLiteral("Header"), QStringLiteral("HeaderItem")};
+
+bool is_white_space(QChar c)
+{
+    // QChar::isSpace leaves out the four information separators that Unicode counts as white
+    // space (U+001C to U+001F).
+    return c.isSpace() || (c.unicode() >= 0x1c && c.unicode() <= 0x1f);
+}
+
+template <typename F> auto guarded(F &&read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> text_of(UiaClient &client, const UiaElement &element)
+{
+    if (const auto list = guarded([&] { return client.text_list(element); })) {
+        QStringList parts;
+        for (const QString &text : *list) {
+            const QString trimmed = trim_text(text);
+            if (!trimmed.isEmpty())
+                parts.append(trimmed);
+        }
+        const QString joined = parts.join(u' ');
+        if (!joined.isEmpty())
+            return joined;
+    }
+    if (const auto value = guarded([&] { return client.legacy_value(element); }); value && *value) {
+        const QString trimmed = trim_text(**value);
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    if (const auto text = guarded([&] { return client.window_text(element); }); text && *text) {
+        const QString trimmed = trim_text(**text);
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return std::nullopt;
+}
+
+UiaElementPtr find_element(UiaClient &client, int x, int y)
+{
+    if (UiaElementPtr element = client.element_from_point(x, y))
+        return element;
+    for (const auto &[dx, dy] : RETRY_OFFSETS) {
+        if (UiaElementPtr element = client.element_from_point(x + dx, y + dy))
+            return element;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString trim_text(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && is_white_space(text[begin]))
+        ++begin;
+    while (end > begin && is_white_space(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client, bool has_uia_client,
+                                             const ConfigMap &config)
+{
+    if (!has_uia_client)
+        return std::nullopt;
+
+    UiaElementPtr element;
+    try {
+        element = find_element(client, x, y);
+        if (!element)
+            return std::nullopt;
+        const QString control_type = client.control_type_name(*element);
+        if (config.flag(QStringLiteral("enable_header_fallback")) &&
+            REFUSED_CONTROL_TYPES.contains(control_type)) {
+            print_diagnostic(
+                QStringLiteral("[スマート判別] コントロールタイプが '%1' (列名) のため却下し、"
+                               "OCRへ切り替えます。")
+                    .arg(control_type));
+            return std::nullopt;
+        }
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("UIA取得エラー"), error_text(e));
+        return std::nullopt;
+    } catch (...) {
+        print_diagnostic(QStringLiteral("UIA取得エラー"), QStringLiteral("不明なエラー"));
+        return std::nullopt;
+    }
+
+    std::vector<UiaElementPtr> candidates{element};
+    if (auto parent = guarded([&] { return client.parent(*element); }); parent && *parent)
+        candidates.push_back(*parent);
+
+    for (const UiaElementPtr &candidate : candidates) {
+        if (auto text = text_of(client, *candidate))
+            return text;
+    }
+    return std::nullopt;
+}

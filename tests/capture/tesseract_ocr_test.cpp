@@ -1,0 +1,123 @@
+#include "capture/lanczos.h"
+#include "capture/ocr_engines.h"
+#include "platform/platform_error.h"
+#include "platform/tesseract/tesseract_backend.h"
+#include "platform/tesseract/tesseract_engine_pool.h"
+#include "platform/tesseract/tesseract_library.h"
+#include "support/qt_print.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const QStringList LABELS = {"ファイル", "編集",   "保存",     "表示",
+                            "OK",       "Cancel", "Settings", "Open File"};
+
+// A label as the screen shows it, cut out as the worker cuts its 120 x 40 box around a click
+// and enlarged 2x with Lanczos.
+QImage ocr_image_of(const QString &label)
+{
+    QImage box(120, 40, QImage::Format_RGB888);
+    box.fill(QColor(240, 240, 240));
+    QPainter painter(&box);
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(box.rect(), Qt::AlignCenter, label);
+    painter.end();
+    return lanczos_resize(box, 240, 80);
+}
+
+// Tesseract's Japanese model puts spaces between characters; the worker's caption cleaning
+// deals with them, so they are not compared here.
+QString without_spaces(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+class TesseractOcr : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QString failure;
+        library = TesseractLibrary::load(&failure);
+        ASSERT_TRUE(library) << failure.toStdString();
+    }
+    static const TesseractLibrary *library;
+};
+const TesseractLibrary *TesseractOcr::library = nullptr;
+
+TEST_F(TesseractOcr, ReadsShortJapaneseAndEnglishLabels)
+{
+    const TesseractProbe probe = probe_tesseract();
+    ASSERT_TRUE(probe.engine) << probe.failure.toStdString();
+    for (const QString &label : LABELS) {
+        SCOPED_TRACE(label.toStdString());
+        const QString text = run_tesseract_ocr(ocr_image_of(label), *probe.engine);
+        EXPECT_EQ(without_spaces(text), without_spaces(label)) << text.toStdString();
+    }
+}
+
+TEST_F(TesseractOcr, NothingToReadGivesBlank)
+{
+    TesseractEnginePool pool(*library, TESSERACT_LANGUAGES);
+    QImage blank(240, 80, QImage::Format_RGB888);
+    blank.fill(Qt::white);
+    EXPECT_EQ(pool.recognize(blank).trimmed(), "");
+    EXPECT_EQ(pool.recognize(QImage(2, 2, QImage::Format_RGB888)), "");
+    EXPECT_EQ(pool.recognize(QImage()), "");
+}
+
+TEST_F(TesseractOcr, MissingLanguageDataIsAFailure)
+{
+    // Tesseract's own Init succeeds as long as one language of the set loads.
+    for (const char *languages : {"jpn+zzz", "zzz+eng"}) {
+        TesseractEnginePool pool(*library, languages);
+        try {
+            pool.warm_up();
+            ADD_FAILURE() << languages << " accepted";
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.message(), "言語データ zzz を読み込めません");
+        }
+    }
+}
+
+// Two workers at once get exactly the texts of one engine used alone, and the pool grows to
+// two engines, not one per call.
+TEST_F(TesseractOcr, PoolUnderTwoThreadsMatchesOneEngine)
+{
+    std::vector<QImage> images;
+    for (const QString &label : LABELS)
+        images.push_back(ocr_image_of(label));
+
+    TesseractEnginePool single(*library, TESSERACT_LANGUAGES);
+    QStringList expected;
+    for (const QImage &image : images)
+        expected.append(single.recognize(image));
+    EXPECT_EQ(single.engines_created(), 1);
+
+    TesseractEnginePool pool(*library, TESSERACT_LANGUAGES);
+    QStringList results[2];
+    const auto work = [&](int index) {
+        for (int round = 0; round < 2; ++round)
+            for (const QImage &image : images)
+                results[index].append(pool.recognize(image));
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    for (const QStringList &result : results)
+        EXPECT_EQ(result, expected + expected);
+    EXPECT_GE(pool.engines_created(), 1);
+    EXPECT_LE(pool.engines_created(), 2);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+// A program started by a test, ended (by its process id) when the object goes. Its standard
+// output can be read line by line.
+class ChildProcess
+{
+public:
+    // quiet: both output streams go to /dev/null instead of a pipe and stderr.
+    ChildProcess(const QStringList &command, bool quiet = false);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    bool started() const { return pid > 0; }
+    pid_t process_id() const { return pid; }
+    // The process has been waited for elsewhere: nothing is left to end.
+    void forget() { pid = -1; }
+    // The next line of output, or nothing once timeout_ms passed or the output ended.
+    std::optional<QString> read_line(int timeout_ms);
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    QByteArray pending;
+};
+
+// The fixture window (tests/fixtures/fixture_app.cpp) with the places it reported.
+class FixtureApp
+{
+public:
+    explicit FixtureApp(const QStringList &extra_arguments = {});
+    bool ready() const { return is_ready; }
+    pid_t process_id() const { return process.process_id(); }
+    unsigned long window_id() const { return window; }
+    QRect place(const QString &name) const { return places.value(name); }
+
+private:
+    ChildProcess process;
+    bool is_ready = false;
+    unsigned long window = 0;
+    QMap<QString, QRect> places;
+};
+
+// Polls until the condition holds; false after timeout_ms.
+bool wait_until(const std::function<bool()> &condition, int timeout_ms);
