@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/copyable_label.h"
 #include "app/window_geometry.h"
+#include "capture/ocr_worker.h"
 #include "platform/facilities.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,12 @@ MainWindow::~MainWindow()
     for (std::unique_ptr<InputHook> *listener : {&state.mouse_listener, &state.keyboard_listener}) {
         if (*listener)
             (*listener)->stop();
+    }
+    // A running thread must not be destroyed: let the last captures finish.
+    for (OcrWorker *worker : std::as_const(workers)) {
+        worker->disconnect(this);
+        worker->wait();
+        delete worker;
     }
 }
 

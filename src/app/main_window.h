@@ -8,6 +8,7 @@
 struct AppState;
 struct Facilities;
 class CopyableLabel;
+class OcrWorker;
 class DraggableImageLabel;
 class QHBoxLayout;
 class QImage;
@@ -46,6 +47,8 @@ public:
 
     double current_zoom = 1.0;
     MouseTracker mouse_tracker;
+    // Every capture worker that is still running; a finished one is removed and deleted.
+    QList<OcrWorker *> workers;
 
     // The keyboard hook's callback, on the hook's thread.
     void on_f8_press(Key key);
@@ -58,6 +61,9 @@ public:
 public Q_SLOTS:
     void set_status_message(const QString &text);
     void toggle_capture();
+    // Invoked by name from the mouse hook's thread, queued.
+    void trigger_ocr_task(const QImage &screenshot, int start_x, int start_y, int end_x,
+                          int end_y, int click_x, int click_y, const QString &op_type);
     void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
                          const QString &tag);
     void update_main_display(const QImage &image, const QString &record_line);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/diagnostics.h"
 #include "app/styles.h"
+#include "capture/ocr_worker.h"
 #include "platform/facilities.h"
 
 #include <QLabel>
@@ -64,4 +65,20 @@ void MainWindow::on_f8_press(Key key)
         return;
     mouse_tracker.handle_click(position->x(), position->y(), MouseButton::Left, true);
     mouse_tracker.handle_click(position->x(), position->y(), MouseButton::Left, false);
+}
+
+void MainWindow::trigger_ocr_task(const QImage &screenshot, int start_x, int start_y, int end_x,
+                                  int end_y, int click_x, int click_y, const QString &op_type)
+{
+    auto *worker = new OcrWorker(state, facilities, screenshot, start_x, start_y, end_x, end_y,
+                                 click_x, click_y, op_type);
+    connect(worker, &OcrWorker::finished_signal, this, &MainWindow::on_ocr_finished);
+    connect(worker, &OcrWorker::status_signal, this, &MainWindow::set_status_message);
+    // Released once its thread has ended: its signals were queued before this one.
+    connect(worker, &QThread::finished, this, [this, worker] {
+        workers.removeOne(worker);
+        worker->deleteLater();
+    });
+    workers.append(worker);
+    worker->start();
 }

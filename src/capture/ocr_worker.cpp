@@ -1,0 +1,168 @@
+#include "ocr_worker.h"
+
+#include "app/app_state.h"
+#include "app/constants.h"
+#include "app/diagnostics.h"
+#include "capture/caption.h"
+#include "capture/capture_geometry.h"
+#include "capture/cursor_compositor.h"
+#include "capture/lanczos.h"
+#include "capture/ocr_engines.h"
+#include "capture/png_writer.h"
+#include "capture/uia_probe.h"
+#include "platform/facilities.h"
+#include "platform/platform_error.h"
+#include "records/history_file.h"
+#include "records/record_format.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace {
+
+// A failure that ends the pipeline and takes the failure path.
+[[noreturn]] void fail(const QString &message)
+{
+    throw PlatformError(message);
+}
+
+} // namespace
+
+OcrWorker::OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot,
+                     int start_x, int start_y, int end_x, int end_y, int click_x, int click_y,
+                     const QString &op_type)
+    : state(state), facilities(facilities), screenshot(screenshot), start_x(start_x),
+      start_y(start_y), end_x(end_x), end_y(end_y), click_x(click_x), click_y(click_y),
+      op_type(op_type), seq_str(sequence_string(state.save_counter++))
+{
+}
+
+void OcrWorker::run()
+{
+    if (screenshot.isNull())
+        return;
+    try {
+        capture();
+    } catch (const std::exception &e) {
+        report_failure(error_text(e));
+    } catch (...) {
+        report_failure(QStringLiteral("不明なエラー"));
+    }
+}
+
+void OcrWorker::capture()
+{
+    Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
+    const ConfigMap &config = state.current_config;
+    const bool read_all = config.flag(QStringLiteral("read_all_in_border"));
+    const bool use_uia = config.flag(QStringLiteral("use_uia"));
+    const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
+
+    const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screenshot.size());
+    // Only a rectangle wholly right of or below the image leaves nothing to crop.
+    if (box.isEmpty())
+        fail(QStringLiteral("キャプチャ範囲が画像の外にあります"));
+    QImage crop = screenshot.copy(box);
+    if (crop.isNull())
+        fail(QStringLiteral("画像を切り抜けません"));
+    if (config.flag(QStringLiteral("capture_cursor")))
+        crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
+                                    *facilities.cursor_source);
+
+    if (!QDir().mkpath(IMG_DIR))
+        fail(QStringLiteral("%1 を作成できません").arg(IMG_DIR));
+    const QString path =
+        history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()));
+    QString error;
+    if (!write_png_file(crop, path, &error))
+        print_diagnostic(QStringLiteral("画像保存エラー"), error);
+
+    char uia = use_uia ? 'x' : '-';
+    char ocr = use_ocr ? 'x' : '-';
+    const QString text = read_caption(crop, read_all, uia, ocr);
+
+    const QString caption = clean_caption(text, click_x, click_y,
+                                          config.flag(QStringLiteral("remove_spaces")));
+    const QString line = make_record_line(seq_str, op_type, caption);
+    if (!HistoryFile(HISTORY_FILE).append(line, &error))
+        print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
+    Q_EMIT finished_signal(line, seq_str, crop.copy(), status_tag(uia, ocr));
+}
+
+// UI Automation first, then the OCR engines; uia and ocr become 'o' for the reader that gave the
+// text. Each reader's failure is reported on its own and the next one goes on.
+QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, char &ocr)
+{
+    QString text;
+    if (uia != '-') {
+        try {
+            const std::optional<QString> found = get_uia_text_at_point(
+                click_x, click_y, *facilities.uia_client, facilities.has_uia_client,
+                state.current_config);
+            if (found && !trim_text(*found).isEmpty()) {
+                text = trim_text(*found);
+                uia = 'o';
+            }
+        } catch (const std::exception &e) {
+            print_diagnostic(QStringLiteral("UIA取得失敗"), error_text(e));
+        }
+    }
+    if (text.isEmpty() && ocr != '-') {
+        const QImage image = read_all ? whole_frame_ocr_image(crop)
+                                      : strip_ocr_image(screenshot, click_x, click_y);
+        if (image.isNull())
+            fail(QStringLiteral("OCR 用の画像を用意できません"));
+        if (facilities.has_windows_ocr) {
+            try {
+                const QString result =
+                    run_windows_sdk_ocr(image, facilities.has_windows_ocr, *facilities.windows_ocr);
+                if (!trim_text(result).isEmpty()) {
+                    text = trim_text(result);
+                    ocr = 'o';
+                }
+            } catch (const std::exception &e) {
+                print_diagnostic(QStringLiteral("Windows SDK OCR 失敗"), error_text(e));
+            }
+        }
+        if (text.isEmpty() && facilities.has_tesseract) {
+            try {
+                const QString result = run_tesseract_ocr(image, *facilities.tesseract);
+                if (!trim_text(result).isEmpty()) {
+                    text = trim_text(result);
+                    ocr = 'o';
+                }
+            } catch (const std::exception &e) {
+                print_diagnostic(QStringLiteral("Tesseract OCR 失敗"), error_text(e));
+            }
+        }
+    }
+
+    return text;
+}
+
+void OcrWorker::report_failure(const QString &error)
+{
+    print_diagnostic(QStringLiteral("OcrWorker 致命的エラー"), error);
+    // A failure here as well (no memory for the copy, say) ends the worker without a record;
+    // its number stays used.
+    try {
+        Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
+        Q_EMIT finished_signal(make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")),
+                               seq_str, screenshot.copy(), ERROR_TAG);
+    } catch (...) {
+    }
+}
+
+QImage whole_frame_ocr_image(const QImage &crop)
+{
+    const QSize size = whole_frame_ocr_size(crop.size());
+    return size == crop.size() ? crop : lanczos_resize(crop, size.width(), size.height());
+}
+
+QImage strip_ocr_image(const QImage &screenshot, int click_x, int click_y)
+{
+    const QRect box = ocr_box_around_click(click_x, click_y, screenshot.size());
+    if (box.isEmpty())
+        return {};
+    return lanczos_resize(screenshot.copy(box), 2 * box.width(), 2 * box.height());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+struct AppState;
+struct Facilities;
+
+// One capture's slow work on a thread of its own: crop, arrow, PNG, caption, history line.
+class OcrWorker : public QThread
+{
+    Q_OBJECT
+public:
+    // On the GUI thread: takes the next sequence number at once, so numbers follow the order
+    // of the requests whatever order the workers finish in.
+    OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot, int start_x,
+              int start_y, int end_x, int end_y, int click_x, int click_y, const QString &op_type);
+
+    const QString &sequence() const { return seq_str; }
+
+Q_SIGNALS:
+    void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
+                         const QString &tag);
+    void status_signal(const QString &text);
+
+protected:
+    void run() override;
+
+private:
+    void capture();
+    QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
+    void report_failure(const QString &error);
+
+    const AppState &state;
+    const Facilities &facilities;
+    // Implicitly shared: the hook thread let go of its reference when it queued the capture,
+    // so this is the worker's own image without a copy on the GUI thread.
+    const QImage screenshot;
+    const int start_x;
+    const int start_y;
+    const int end_x;
+    const int end_y;
+    const int click_x;
+    const int click_y;
+    const QString op_type;
+    const QString seq_str;
+};
+
+// What OCR reads when whole-frame reading is on: the crop, enlarged to at least 300 x 100.
+QImage whole_frame_ocr_image(const QImage &crop);
+// What OCR reads otherwise: the 120 x 40 box around the click, from the screenshot without the
+// arrow, at twice its size. Null when the box is empty.
+QImage strip_ocr_image(const QImage &screenshot, int click_x, int click_y);

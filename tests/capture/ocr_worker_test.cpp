@@ -1,0 +1,394 @@
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+#include "app/main_window.h"
+#include "capture/lanczos.h"
+#include "capture/ocr_worker.h"
+#include "fakes/fake_cursor_source.h"
+#include "fakes/fake_ocr_engine.h"
+#include "fakes/fake_uia_client.h"
+#include "platform/facilities.h"
+#include "platform/tesseract/tesseract_backend.h"
+#include "support/qt_print.h"
+#include "support/temp_cwd.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QListWidget>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Every pixel different from its neighbours, so that a crop shows where it was cut.
+QImage test_screen(int width = 1920, int height = 1080)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x % 256, y % 256, (x / 256) * 16 + y / 256);
+    }
+    return image;
+}
+
+struct Finished
+{
+    QString line;
+    QString seq;
+    QImage image;
+    QString tag;
+};
+
+struct Outcome
+{
+    QStringList statuses;
+    std::optional<Finished> finished;
+    int finished_count = 0;
+    QStringList diagnostics;
+};
+
+struct Worker
+{
+    TempWorkingDirectory cwd;
+    AppState state;
+    Facilities facilities = Facilities::absent();
+    std::shared_ptr<FakeUiaClient> uia = std::make_shared<FakeUiaClient>();
+    std::shared_ptr<FakeOcrEngine> tesseract = std::make_shared<FakeOcrEngine>();
+    std::shared_ptr<FakeCursorSource> cursor = std::make_shared<FakeCursorSource>();
+    QImage screen = test_screen();
+
+    Worker()
+    {
+        facilities.has_uia_client = true;
+        facilities.uia_client = uia;
+        facilities.has_tesseract = true;
+        facilities.tesseract = tesseract;
+        facilities.cursor_source = cursor;
+        state.current_config.set("capture_cursor", QStringLiteral("False"));
+        QDir().mkpath("history");
+    }
+
+    Outcome run(int sx, int sy, int ex, int ey, int cx, int cy, const QImage *image = nullptr)
+    {
+        OcrWorker worker(state, facilities, image ? *image : screen, sx, sy, ex, ey, cx, cy,
+                         QStringLiteral("L-Click"));
+        QSignalSpy statuses(&worker, &OcrWorker::status_signal);
+        QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+        ScopedDiagnosticCapture capture;
+        worker.start();
+        worker.wait();
+        Outcome r;
+        for (const QList<QVariant> &s : statuses)
+            r.statuses.append(s[0].toString());
+        r.finished_count = int(finished.size());
+        if (!finished.isEmpty()) {
+            const QList<QVariant> &f = finished.first();
+            r.finished = Finished{f[0].toString(), f[1].toString(), f[2].value<QImage>(),
+                                  f[3].toString()};
+        }
+        r.diagnostics = capture.lines();
+        return r;
+    }
+
+    Outcome click(int cx, int cy) { return run(cx - 40, cy - 15, cx + 40, cy + 15, cx, cy); }
+
+    QStringList pngs() const
+    {
+        return QDir("history").entryList({"*.png"}, QDir::Files | QDir::Dirs, QDir::Name);
+    }
+    QStringList history() const
+    {
+        const QString text = QString::fromUtf8(TempWorkingDirectory::read("history/history.txt"));
+        return text.split(u'\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST(OcrWorker, CropsSavesAndReportsTheClampedRectangle)
+{
+    struct Case
+    {
+        int sx, sy, ex, ey, cx, cy;
+        QRect crop;
+    };
+    const Case cases[] = {
+        {460, 385, 540, 415, 500, 400, QRect(460, 385, 80, 30)},
+        {-30, -10, 50, 20, 10, 5, QRect(0, 0, 50, 20)},
+        {100, 100, 100, 100, 100, 100, QRect(100, 100, 2, 2)},
+        {1919, 1079, 1919, 1079, 1919, 1079, QRect(1919, 1079, 1, 1)},
+    };
+    for (const Case &c : cases) {
+        Worker w;
+        w.uia->everywhere = fake_element({QStringLiteral("OK")});
+        const Outcome r = w.run(c.sx, c.sy, c.ex, c.ey, c.cx, c.cy);
+        EXPECT_EQ(r.statuses.value(0), QStringLiteral("No.001 処理中..."));
+        ASSERT_TRUE(r.finished);
+        const QImage expected = w.screen.copy(c.crop);
+        EXPECT_EQ(r.finished->image, expected) << c.crop.x();
+        const QStringList pngs = w.pngs();
+        ASSERT_EQ(pngs.size(), 1);
+        EXPECT_TRUE(QRegularExpression("^001_\\d{14}\\.png$").match(pngs[0]).hasMatch()) << pngs[0].toStdString();
+        const QImage saved(QStringLiteral("history/") + pngs[0]);
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected);
+        EXPECT_EQ(w.history(), QStringList{QStringLiteral("001\tL-Click\tOK")});
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tOK"));
+        EXPECT_EQ(r.finished->seq, "001");
+        EXPECT_TRUE(r.diagnostics.isEmpty()) << r.diagnostics.join('\n').toStdString();
+    }
+}
+
+TEST(OcrWorker, TheArrowIsDrawnIntoTheSavedImage)
+{
+    Worker w;
+    w.state.current_config.set("capture_cursor", QStringLiteral("True"));
+    QImage arrow(20, 20, QImage::Format_RGBA8888);
+    arrow.fill(QColor(0, 255, 0, 255));
+    w.cursor->arrow = arrow;
+    const Outcome r = w.click(500, 400);
+    ASSERT_TRUE(r.finished);
+    EXPECT_TRUE(r.finished->image.hasAlphaChannel());
+    EXPECT_EQ(r.finished->image.pixelColor(40, 15), QColor(0, 255, 0));
+    EXPECT_EQ(r.finished->image.pixelColor(39, 14), w.screen.pixelColor(499, 399));
+    const QImage saved(QStringLiteral("history/") + w.pngs().value(0));
+    EXPECT_TRUE(saved.hasAlphaChannel());
+    EXPECT_EQ(saved.pixelColor(40, 15), QColor(0, 255, 0));
+}
+
+TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)
+{
+    struct Case
+    {
+        bool whole_frame;
+        int sx, sy, ex, ey, cx, cy;
+        QSize read;
+    };
+    const Case cases[] = {
+        {false, 460, 385, 540, 415, 500, 400, QSize(240, 80)},
+        {false, -30, -10, 50, 20, 10, 5, QSize(140, 50)},
+        {true, 460, 385, 540, 415, 500, 400, QSize(300, 100)},
+        {true, 300, 375, 700, 425, 500, 400, QSize(1200, 150)},
+        {true, 300, 300, 700, 500, 500, 400, QSize(400, 200)},
+    };
+    for (const Case &c : cases) {
+        Worker w;
+        w.state.current_config.set("use_uia", QStringLiteral("False"));
+        w.state.current_config.set("read_all_in_border",
+                                   QString::fromLatin1(c.whole_frame ? "True" : "False"));
+        w.tesseract->text = QStringLiteral("Open");
+        const Outcome r = w.run(c.sx, c.sy, c.ex, c.ey, c.cx, c.cy);
+        EXPECT_EQ(w.tesseract->last_size, c.read) << c.sx;
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.finished->tag, "uia(-), ocr(o)");
+    }
+}
+
+TEST(OcrWorker, StripIsReadFromTheScreenshotWithoutTheArrow)
+{
+    const QImage screen = test_screen();
+    const QImage strip = strip_ocr_image(screen, 500, 400);
+    EXPECT_EQ(strip, lanczos_resize(screen.copy(440, 380, 120, 40), 240, 80));
+    EXPECT_TRUE(strip_ocr_image(screen, 5000, 5000).isNull());
+}
+
+TEST(OcrWorker, CaptionFromAMessyText)
+{
+    for (bool remove : {true, false}) {
+        Worker w;
+        w.state.current_config.set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
+        w.uia->everywhere = fake_element({QStringLiteral(" 保存\tファイル \r\n")});
+        const Outcome r = w.click(500, 400);
+        ASSERT_TRUE(r.finished);
+        const QString caption = remove ? QStringLiteral("保存ファイル") : QStringLiteral("保存 ファイル");
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + caption);
+        EXPECT_EQ(w.history(), QStringList{r.finished->line});
+    }
+}
+
+TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
+{
+    struct Case
+    {
+        bool use_uia, use_ocr, has_tesseract;
+        const char *uia_text;
+        const char *ocr_text;
+        bool ocr_fails;
+        const char *tag;
+        const char *caption;
+        int ocr_calls;
+    };
+    const Case cases[] = {
+        {true, true, true, "OK", "Read", false, "uia(o), ocr(x)", "OK", 0},
+        {true, false, true, "OK", "Read", false, "uia(o), ocr(-)", "OK", 0},
+        {true, true, true, "", "Read", false, "uia(x), ocr(o)", "Read", 1},
+        {true, true, true, " \u3000 ", "Read", false, "uia(x), ocr(o)", "Read", 1},
+        {true, true, true, "", " \n ", false, "uia(x), ocr(x)", "座標(500,400)付近の操作", 1},
+        {true, true, false, "", "Read", false, "uia(x), ocr(x)", "座標(500,400)付近の操作", 0},
+        {true, true, true, "", "Read", true, "uia(x), ocr(x)", "座標(500,400)付近の操作", 1},
+        {true, false, true, "", "Read", false, "uia(x), ocr(-)", "座標(500,400)付近の操作", 0},
+        {false, true, true, "OK", "Read", false, "uia(-), ocr(o)", "Read", 1},
+        {false, true, true, "OK", "", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
+        {false, false, true, "OK", "Read", false, "uia(-), ocr(-)", "座標(500,400)付近の操作", 0},
+    };
+    for (const Case &c : cases) {
+        Worker w;
+        w.state.current_config.set("use_uia", QString::fromLatin1(c.use_uia ? "True" : "False"));
+        w.state.current_config.set("use_ocr", QString::fromLatin1(c.use_ocr ? "True" : "False"));
+        w.facilities.has_tesseract = c.has_tesseract;
+        w.uia->everywhere = fake_element({QString::fromUtf8(c.uia_text)});
+        w.tesseract->text = QString::fromUtf8(c.ocr_text);
+        w.tesseract->fails = c.ocr_fails;
+        const Outcome r = w.click(500, 400);
+        ASSERT_TRUE(r.finished) << c.tag;
+        EXPECT_EQ(r.finished->tag, c.tag);
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + QString::fromUtf8(c.caption))
+            << c.tag;
+        EXPECT_EQ(w.tesseract->calls, c.ocr_calls) << c.tag;
+        EXPECT_EQ(w.pngs().size(), 1) << c.tag;
+        EXPECT_EQ(w.history().size(), 1) << c.tag;
+        const QStringList expected_lines =
+            c.ocr_fails ? QStringList{QStringLiteral("Tesseract OCR 失敗: engine refused the image")}
+                        : QStringList{};
+        EXPECT_EQ(r.diagnostics, expected_lines) << c.tag;
+    }
+}
+
+TEST(OcrWorker, PngThatCannotBeWrittenStillGivesARecord)
+{
+    Worker w;
+    w.uia->everywhere = fake_element({QStringLiteral("OK")});
+    // Every name the worker can choose in the next seconds is taken by a folder.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = -1; s <= 20; ++s)
+        QDir().mkpath(QStringLiteral("history/001_%1.png")
+                          .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))));
+    const Outcome r = w.click(500, 400);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.finished->tag, "uia(o), ocr(x)");
+    EXPECT_EQ(w.history(), QStringList{QStringLiteral("001\tL-Click\tOK")});
+    ASSERT_EQ(r.diagnostics.size(), 1);
+    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("画像保存エラー: ")));
+}
+
+TEST(OcrWorker, HistoryFileThatCannotBeWrittenStillGivesARecord)
+{
+    Worker w;
+    w.uia->everywhere = fake_element({QStringLiteral("OK")});
+    QDir().mkpath("history/history.txt");
+    const Outcome r = w.click(500, 400);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tOK"));
+    EXPECT_EQ(r.finished->tag, "uia(o), ocr(x)");
+    EXPECT_EQ(w.pngs().size(), 1);
+    ASSERT_EQ(r.diagnostics.size(), 1);
+    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("履歴ファイル追記エラー: ")));
+}
+
+TEST(OcrWorker, FailurePathWhenTheHistoryFolderCannotBeMade)
+{
+    Worker w;
+    QDir("history").removeRecursively();
+    TempWorkingDirectory::write("history", "a file in the way");
+    w.uia->everywhere = fake_element({QStringLiteral("OK")});
+    const Outcome r = w.click(500, 400);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.finished_count, 1);
+    EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tエラーにより取得失敗"));
+    EXPECT_EQ(r.finished->tag, "ERROR");
+    EXPECT_EQ(r.finished->image, w.screen);
+    ASSERT_EQ(r.statuses.size(), 2);
+    EXPECT_TRUE(r.statuses[1].startsWith(QStringLiteral("エラーが発生しました: ")));
+    ASSERT_EQ(r.diagnostics.size(), 1);
+    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("OcrWorker 致命的エラー: ")));
+    EXPECT_EQ(TempWorkingDirectory::read("history"), QByteArray("a file in the way"));
+}
+
+TEST(OcrWorker, NoScreenshotNoSignalButTheNumberIsUsed)
+{
+    Worker w;
+    const QImage none;
+    const Outcome r = w.run(0, 0, 80, 30, 40, 15, &none);
+    EXPECT_TRUE(r.statuses.isEmpty());
+    EXPECT_EQ(r.finished_count, 0);
+    EXPECT_EQ(w.state.save_counter, 2);
+    EXPECT_TRUE(w.pngs().isEmpty());
+}
+
+TEST(OcrWorker, SequenceStringsGrowPast999)
+{
+    Worker w;
+    w.state.save_counter = 999;
+    w.uia->everywhere = fake_element({QStringLiteral("OK")});
+    EXPECT_EQ(w.click(500, 400).finished->seq, "999");
+    EXPECT_EQ(w.click(500, 400).finished->seq, "1000");
+    EXPECT_EQ(w.history(), (QStringList{"999\tL-Click\tOK", "1000\tL-Click\tOK"}));
+    EXPECT_EQ(w.state.save_counter, 1001);
+}
+
+TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
+{
+    const TesseractProbe probe = probe_tesseract();
+    ASSERT_TRUE(probe.engine) << probe.failure.toStdString();
+    Worker w;
+    w.facilities.tesseract = probe.engine;
+    w.state.current_config.set("use_uia", QStringLiteral("False"));
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(QColor(240, 240, 240));
+    QPainter painter(&screen);
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(QRect(440, 380, 120, 40), Qt::AlignCenter, QStringLiteral("保存"));
+    painter.end();
+    const Outcome r = w.run(460, 385, 540, 415, 500, 400, &screen);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t保存"));
+    EXPECT_EQ(r.finished->tag, "uia(-), ocr(o)");
+}
+
+// The main window's slot, invoked by name from another thread as the click handler does.
+TEST(OcrWorker, QueuedCaptureBecomesARecordAndItsWorkerIsReleased)
+{
+    TempWorkingDirectory cwd;
+    AppState state;
+    state.current_config.set("capture_cursor", QStringLiteral("False"));
+    Facilities facilities = Facilities::absent();
+    auto uia = std::make_shared<FakeUiaClient>();
+    uia->everywhere = fake_element({QStringLiteral("Button")});
+    facilities.has_uia_client = true;
+    facilities.uia_client = uia;
+    MainWindow window(state, facilities);
+    const QImage screen = test_screen(640, 480);
+
+    std::thread hook([&] {
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(&window, "trigger_ocr_task", Qt::QueuedConnection,
+                                      Q_ARG(QImage, screen), Q_ARG(int, 10), Q_ARG(int, 10),
+                                      Q_ARG(int, 90), Q_ARG(int, 40), Q_ARG(int, 50),
+                                      Q_ARG(int, 25), Q_ARG(QString, QStringLiteral("R-Click")));
+    });
+    hook.join();
+    QElapsedTimer timer;
+    timer.start();
+    while ((window.list_widget->count() < 3 || !window.workers.isEmpty()) &&
+           timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(window.list_widget->count(), 3);
+    EXPECT_TRUE(window.workers.isEmpty());
+    QStringList items;
+    for (int i = 0; i < 3; ++i)
+        items.append(window.list_widget->item(i)->text());
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"001   R-Click   Button", "002   R-Click   Button",
+                                  "003   R-Click   Button"}));
+    EXPECT_EQ(state.save_counter, 4);
+}
+
+} // namespace
