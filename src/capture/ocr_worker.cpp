@@ -62,7 +62,8 @@ void OcrWorker::capture()
     // Only a rectangle wholly right of or below the image leaves nothing to crop.
     if (box.isEmpty())
         fail(QStringLiteral("キャプチャ範囲が画像の外にあります"));
-    QImage crop = screenshot.copy(box);
+    // A crop of the whole image is the image itself: QImage shares it until one side writes.
+    QImage crop = box == screenshot.rect() ? screenshot : screenshot.copy(box);
     if (crop.isNull())
         fail(QStringLiteral("画像を切り抜けません"));
     if (config.flag(QStringLiteral("capture_cursor")))
@@ -86,7 +87,9 @@ void OcrWorker::capture()
     const QString line = make_record_line(seq_str, op_type, caption);
     if (!HistoryFile(HISTORY_FILE).append(line, &error))
         print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
-    Q_EMIT finished_signal(line, seq_str, crop.copy(), status_tag(uia, ocr));
+    // The receiver gets its own QImage value; the pixels are shared until either side writes,
+    // and the worker writes no more.
+    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr));
 }
 
 // UI Automation first, then the OCR engines; uia and ocr become 'o' for the reader that gave the
@@ -143,12 +146,11 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
 void OcrWorker::report_failure(const QString &error)
 {
     print_diagnostic(QStringLiteral("OcrWorker 致命的エラー"), error);
-    // A failure here as well (no memory for the copy, say) ends the worker without a record;
-    // its number stays used.
+    // A failure here as well ends the worker without a record; its number stays used.
     try {
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
         Q_EMIT finished_signal(make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")),
-                               seq_str, screenshot.copy(), ERROR_TAG);
+                               seq_str, screenshot, ERROR_TAG);
     } catch (...) {
     }
 }
