@@ -15,7 +15,9 @@ int main(int argc, char **argv)
     for (const Benchmark &b : benchmarks()) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(b.name)))
             continue;
-        std::printf("== %s\n", b.name);
+        // A child re-run of one benchmark prints under its parent's heading.
+        if (qEnvironmentVariableIsEmpty("TOREBINA_BENCH_CHILD"))
+            std::printf("== %s\n", b.name);
         std::fflush(stdout);
         b.run();
         ++ran;

@@ -1,6 +1,10 @@
 #include "bench_util.h"
 
+#include <cstdio>
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 double peak_resident_mib()
@@ -12,4 +16,22 @@ double peak_resident_mib()
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(text);
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
+}
+
+void with_openmp_thread_limit(const char *benchmark_name, const std::function<void()> &measure)
+{
+    if (qgetenv("OMP_THREAD_LIMIT") == "1") {
+        measure();
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TOREBINA_BENCH_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    std::fflush(stdout);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(benchmark_name)});
+    child.waitForFinished(600000);
 }

@@ -50,5 +50,9 @@ template <typename F> std::vector<double> time_runs(int runs, F &&f)
     return out;
 }
 
+// Runs measure() in this process when OMP_THREAD_LIMIT=1 is set, else in a child of this
+// benchmark program that has it: libgomp reads the limit when it loads, before main.
+void with_openmp_thread_limit(const char *benchmark_name, const std::function<void()> &measure);
+
 // Peak resident memory of this process in MiB (VmHWM).
 double peak_resident_mib();

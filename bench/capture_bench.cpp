@@ -21,7 +21,6 @@
 #include <QFont>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -190,22 +189,9 @@ void measure()
     QDir::setCurrent(previous);
 }
 
-// libgomp reads its thread limit when it loads, before main: measure in a child that has it.
 void run()
 {
-    if (qgetenv("OMP_THREAD_LIMIT") == "1") {
-        measure();
-        return;
-    }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    std::fflush(stdout);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("capture")});
-    child.waitForFinished(600000);
+    with_openmp_thread_limit("capture", measure);
 }
 
 const BenchmarkRegistration registration("capture", run);
