@@ -45,14 +45,9 @@ void MainWindow::update_main_display(const QImage &image, const QString &record_
 {
     if (image.isNull())
         return;
-    QImage copy = image.copy();
-    if (copy.isNull()) {
-        print_diagnostic(
-            QStringLiteral("メイン画像更新エラー"),
-            QStringLiteral("%1×%2 の画像を複製できません").arg(image.width()).arg(image.height()));
-        return;
-    }
-    state.current_raw_image = std::move(copy);
+    // A QImage value is the viewer's own copy: the pixels are shared only until either side
+    // writes, so a full-screen record costs no copy on the GUI thread.
+    state.current_raw_image = image;
     redraw_main_image();
     state.current_selected_seq = split_record_line(record_line).seq;
     update_thumbnail_highlight(*state.current_selected_seq);
