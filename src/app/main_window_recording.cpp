@@ -74,9 +74,11 @@ void MainWindow::trigger_ocr_task(const QImage &screenshot, int start_x, int sta
                                  click_x, click_y, op_type);
     connect(worker, &OcrWorker::finished_signal, this, &MainWindow::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &MainWindow::set_status_message);
-    // Released once its thread has ended: its signals were queued before this one.
+    // Released once its thread has ended: its signals were queued before this one. finished
+    // is emitted while the thread still winds down; wait() returns once it has.
     connect(worker, &QThread::finished, this, [this, worker] {
         workers.removeOne(worker);
+        worker->wait();
         worker->deleteLater();
     });
     workers.append(worker);
