@@ -1,5 +1,7 @@
 #include "ini_parser.h"
 
+#include "text_lines.h"
+
 #include <QStringDecoder>
 
 #include <limits>
@@ -23,24 +25,6 @@ const IniSection *IniDocument::section(const QString &name) const
 }
 
 namespace {
-
-QList<QStringView> split_lines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
 
 qsizetype indent_of(QStringView line)
 {
@@ -72,9 +56,9 @@ IniParseResult parse_ini(const QByteArray &bytes)
     qsizetype indent_level = std::numeric_limits<qsizetype>::max();
 
     int line_number = 0;
-    for (QStringView line : split_lines(text)) {
+    for (const QString &line : split_text_lines(text)) {
         ++line_number;
-        const QStringView stripped = line.trimmed();
+        const QStringView stripped = QStringView(line).trimmed();
         if (stripped.isEmpty() || stripped.startsWith(u'#') || stripped.startsWith(u';'))
             continue;
 

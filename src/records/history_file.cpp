@@ -1,6 +1,7 @@
 #include "history_file.h"
 
 #include "app/constants.h"
+#include "app/text_lines.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -120,24 +121,6 @@ std::optional<QByteArray> read_all(int fd, QString *error)
 }
 
 } // namespace
-
-QStringList split_text_lines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
 
 HistoryFile::HistoryFile(const QString &path) : file_path(path) {}
 

@@ -36,6 +36,3 @@ public:
 private:
     QString file_path;
 };
-
-// Splits text at CR LF, LF and CR; a final line end does not start another line.
-QStringList split_text_lines(const QString &text);
