@@ -1,0 +1,42 @@
+#include "app/diagnostics.h"
+#include "platform/facilities.h"
+#include "support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
+{
+    qputenv("TOREBINA_DISABLE", "all");
+    ScopedDiagnosticCapture capture;
+    const Facilities f = probe_facilities();
+    qunsetenv("TOREBINA_DISABLE");
+
+    EXPECT_FALSE(f.has_cursor_position);
+    EXPECT_FALSE(f.has_input_hooks);
+    EXPECT_FALSE(f.has_image_library);
+    EXPECT_FALSE(f.has_screen_grabber);
+    EXPECT_FALSE(f.has_windows_ocr);
+    EXPECT_FALSE(f.has_tesseract);
+    EXPECT_FALSE(f.has_uia_client);
+    EXPECT_FALSE(f.has_user32);
+    // Null backends stand in for every absent facility.
+    EXPECT_FALSE(f.cursor_position->query());
+    EXPECT_FALSE(f.input_hooks->create_mouse_hook({})->start());
+    EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);
+    EXPECT_THROW(f.user32->window_from_point(1, 1), std::exception);
+
+    const QStringList lines = capture.lines();
+    const QStringList facilities = {
+        QStringLiteral("カーソル位置の取得"), QStringLiteral("グローバル入力フック"),
+        QStringLiteral("画像ライブラリ"),     QStringLiteral("画面キャプチャ"),
+        QStringLiteral("Windows OCR ランタイム"), QStringLiteral("Tesseract OCR エンジン"),
+        QStringLiteral("UI オートメーション (AT-SPI)")};
+    ASSERT_EQ(lines.size(), facilities.size()) << lines.join('\n').toStdString();
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("機能チェック: ") + facilities[i]))
+            << lines[i].toStdString();
+}
+
+} // namespace
