@@ -1,11 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Needs no display: tests that need
-# one start their own private desktop (scripts/test-desktop.sh).
+# Installs what is missing, builds, and runs every test; then builds the tests again with the
+# address and undefined-behaviour sanitizers and runs them once more. Needs no display: tests
+# that need one start their own private desktop (scripts/test-desktop.sh).
+#   scripts/test.sh                    what CI runs
+#   scripts/test.sh --thread-sanitizer also the threaded parts under the thread sanitizer
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build/test"
+jobs=$(nproc)
 
 "$root/scripts/setup.sh" --tests
+
+run_ctest() {
+  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
+}
+
+build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
-env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
+run_ctest "$build"
+
+sanitized=(unit_tests widget_tests x11_tests desktop_tests)
+asan="$root/build/asan"
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+  -DTOREBINA_SANITIZE=address,undefined >/dev/null
+cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
+# Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
+ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop)_tests$'
+
+if [[ "${1:-}" == "--thread-sanitizer" ]]; then
+  tsan="$root/build/tsan"
+  cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DTOREBINA_SANITIZE=thread >/dev/null
+  cmake --build "$tsan" -j "$jobs" --target unit_tests widget_tests x11_tests
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
+    run_ctest "$tsan" -R '^(unit|widget|x11)_tests$'
+fi
