@@ -36,21 +36,26 @@ protected:
     bool rect_mode() const { return target == QLatin1String("rect"); }
     QString input_log() const { return input_dir.filePath(QStringLiteral("input.txt")); }
 
-    void start_recording(const QString &target_mode)
+    // scale: the program's QT_SCALE_FACTOR; its window goes right of the fixture at any scale.
+    void start_recording(const QString &target_mode, double scale = 1.0)
     {
         target = target_mode;
         ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
         fixture = std::make_unique<FixtureApp>(
             QStringList{QStringLiteral("--steady"), QStringLiteral("--record"), input_log()});
         ASSERT_TRUE(fixture->ready());
-        app = std::make_unique<TorebinaProcess>(QStringList{
-            QStringLiteral("capture_cursor = False"), QStringLiteral("target = ") + target,
-            QStringLiteral("win_geometry = 760x660+1000+100")});
+        app = std::make_unique<TorebinaProcess>(
+            QStringList{QStringLiteral("capture_cursor = False"),
+                        QStringLiteral("target = ") + target,
+                        QStringLiteral("win_geometry = 760x560+%1+60").arg(int(660 / scale))},
+            QStringList{QStringLiteral("QT_SCALE_FACTOR=") + QString::number(scale)});
         ASSERT_TRUE(app->started());
 
         const std::optional<QRect> green = wait_for_toggle(screen, START_GREEN);
         ASSERT_TRUE(green) << "the main window did not show";
         start_button = *green;
+        // The scale took effect: the 90 pixels wide button, less its border, is that much wider.
+        EXPECT_NEAR(start_button.width(), 88 * scale, 2);
         // Every facility but the Windows-only OCR runtime is present on the test desktop.
         EXPECT_EQ(app->take_output(500), QStringList{WINDOWS_OCR_ABSENT});
 
@@ -159,17 +164,25 @@ protected:
     QList<QImage> expected_crops;
 };
 
-class Recording : public RecordingSession, public ::testing::WithParamInterface<const char *>
+struct Setup
+{
+    const char *target;
+    double scale;
+};
+
+class Recording : public RecordingSession, public ::testing::WithParamInterface<Setup>
 {
 };
 
 // Start, a click on the fixture's button, F8 over its text field, a right click on the field, a
 // click on the program's own window, stop: three records whose crops are the screen at those
 // places ("rect": the box around the pointer; "window": the fixture's window as seen), and
-// every click and the key still reach the window they were meant for.
+// every click and the key still reach the window they were meant for. Also with the program's
+// user interface scaled: hook positions, crops and lookups stay in device pixels.
 TEST_P(Recording, ClicksAndF8OnAnotherWindowBecomeRecords)
 {
-    ASSERT_NO_FATAL_FAILURE(start_recording(QString::fromLatin1(GetParam())));
+    ASSERT_NO_FATAL_FAILURE(
+        start_recording(QString::fromLatin1(GetParam().target), GetParam().scale));
     const Action actions[] = {
         {"button", 0, {"click", "1"}, "001\tL-Click\t保存する", "click button {x} {y} 1"},
         // Over the field's text, so that the crop holds more than its blank middle.
@@ -255,9 +268,14 @@ TEST(SteadyFixture, LooksTheSameWhateverIsDoneToIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TargetModes, Recording, ::testing::Values("rect", "window"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
+INSTANTIATE_TEST_SUITE_P(Setups, Recording,
+                         ::testing::Values(Setup{"rect", 1.0}, Setup{"window", 1.0},
+                                           Setup{"rect", 1.5}),
+                         [](const ::testing::TestParamInfo<Setup> &info) {
+                             return info.param.target + QStringLiteral("_scale%1")
+                                                            .arg(info.param.scale, 0, 'f', 1)
+                                                            .replace(u'.', u'_')
+                                                            .toStdString();
                          });
 
 } // namespace
