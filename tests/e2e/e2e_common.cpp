@@ -3,13 +3,18 @@
 std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour)
 {
     std::optional<QRect> found;
+    std::optional<QRect> previous;
     wait_until(
         [&] {
             const QImage image = screen.grab();
-            const std::optional<QRect> bounds = colour_bounds(image, colour, image.rect());
-            // The button is 90 x 32 logical pixels; a stray pixel of the colour is not it.
-            if (bounds && bounds->width() >= 60 && bounds->height() >= 20)
+            std::optional<QRect> bounds = colour_bounds(image, colour, image.rect());
+            // The button is 90 x 32 logical pixels; a stray pixel of the colour is not it, and
+            // a grab in the middle of a repaint may hold only part of it.
+            if (bounds && (bounds->width() < 60 || bounds->height() < 20))
+                bounds.reset();
+            if (bounds && bounds == previous)
                 found = bounds;
+            previous = bounds;
             return found.has_value();
         },
         DEADLINE_MS);

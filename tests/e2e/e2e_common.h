@@ -42,9 +42,9 @@ inline QRect click_box(QPoint point)
     return QRect(point.x() - 40, point.y() - 15, 80, 30);
 }
 
-// Where the program's toggle button shows in that colour, once it does, anywhere on the screen:
-// found by its colour so that it is found at any display scale. The bounds of its fill, which
-// leave out its border.
+// Where the program's toggle button shows in that colour, once it does, anywhere on the screen,
+// the same in two grabs in a row: found by its colour so that it is found at any display scale.
+// The bounds of its fill, which leave out its border.
 std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour);
 
 // A screenshot taken once region has looked the same in two grabs in a row and, when framed_box
