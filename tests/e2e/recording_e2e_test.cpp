@@ -85,6 +85,10 @@ protected:
             screen, box, rect_mode() ? std::optional<QRect>(box) : std::nullopt);
         ASSERT_TRUE(before) << "the screen did not settle, or the frame did not surround the "
                                "pointer";
+        if (!rect_mode()) {
+            EXPECT_EQ(count_colour(*before, FRAME_RED, click_box(point).adjusted(-5, -5, 5, 5)), 0)
+                << "a frame in " << target.toStdString() << " mode";
+        }
         ASSERT_TRUE(xdotool(action.xdotool_arguments));
 
         if (action.record) {
@@ -169,6 +173,11 @@ struct Setup
     const char *target;
     double scale;
 };
+
+void PrintTo(const Setup &setup, std::ostream *os)
+{
+    *os << setup.target << " at scale " << setup.scale;
+}
 
 class Recording : public RecordingSession, public ::testing::WithParamInterface<Setup>
 {
