@@ -1,7 +1,9 @@
 #include "child_process.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +16,18 @@ extern char **environ;
 
 ChildProcess::ChildProcess(const QStringList &command, bool quiet)
 {
+    spawn(command, quiet, QString(), QStringList());
+}
+
+ChildProcess::ChildProcess(const QStringList &command, const QString &working_directory,
+                           const QStringList &environment)
+{
+    spawn(command, false, working_directory, environment);
+}
+
+void ChildProcess::spawn(const QStringList &command, bool quiet, const QString &working_directory,
+                         const QStringList &environment)
+{
     int pipe_ends[2] = {-1, -1};
     if (!quiet && pipe2(pipe_ends, O_CLOEXEC) != 0)
         return;
@@ -25,6 +39,10 @@ ChildProcess::ChildProcess(const QStringList &command, bool quiet)
     } else {
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     }
+    const QByteArray directory = QFile::encodeName(working_directory);
+    if (!directory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+
     std::vector<QByteArray> arguments;
     for (const QString &part : command)
         arguments.push_back(part.toLocal8Bit());
@@ -32,7 +50,25 @@ ChildProcess::ChildProcess(const QStringList &command, bool quiet)
     for (QByteArray &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+
+    std::vector<QByteArray> variables;
+    for (const QString &entry : environment)
+        variables.push_back(entry.toLocal8Bit());
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray inherited(*entry);
+        const QByteArray name = inherited.left(inherited.indexOf('=') + 1);
+        const bool overridden =
+            std::any_of(variables.begin(), variables.end(),
+                        [&](const QByteArray &v) { return v.startsWith(name); });
+        if (!overridden)
+            variables.push_back(inherited);
+    }
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (!quiet) {
@@ -101,6 +137,25 @@ FixtureApp::FixtureApp(const QStringList &extra_arguments)
             places.insert(parts[0], QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(),
                                           parts[4].toInt()));
     }
+}
+
+int run_command(const QStringList &command, QString *output)
+{
+    ChildProcess process(command, output == nullptr);
+    if (!process.started())
+        return -1;
+    if (output) {
+        // The pipe ends when the command exits; a minute is far more than any tool here needs.
+        while (const std::optional<QString> line = process.read_line(60000))
+            *output += *line + u'\n';
+    }
+    const pid_t pid = process.process_id();
+    int status = 0;
+    const pid_t waited = waitpid(pid, &status, 0);
+    process.forget();
+    if (waited != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 bool wait_until(const std::function<bool()> &condition, int timeout_ms)

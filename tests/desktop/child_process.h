@@ -15,6 +15,10 @@ class ChildProcess
 public:
     // quiet: both output streams go to /dev/null instead of a pipe and stderr.
     ChildProcess(const QStringList &command, bool quiet = false);
+    // Started in working_directory with the test's environment plus the NAME=VALUE entries of
+    // environment, which override variables of the same name.
+    ChildProcess(const QStringList &command, const QString &working_directory,
+                 const QStringList &environment);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -27,6 +31,9 @@ public:
     std::optional<QString> read_line(int timeout_ms);
 
 private:
+    void spawn(const QStringList &command, bool quiet, const QString &working_directory,
+               const QStringList &environment);
+
     pid_t pid = -1;
     int output = -1;
     QByteArray pending;
@@ -48,6 +55,10 @@ private:
     unsigned long window = 0;
     QMap<QString, QRect> places;
 };
+
+// Runs a command to its end; its exit status, or -1 when it could not run or was killed.
+// The output is appended to output when given, else discarded.
+int run_command(const QStringList &command, QString *output = nullptr);
 
 // Polls until the condition holds; false after timeout_ms.
 bool wait_until(const std::function<bool()> &condition, int timeout_ms);

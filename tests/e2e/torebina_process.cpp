@@ -1,0 +1,138 @@
+#include "torebina_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment)
+{
+    if (!folder.isValid())
+        return;
+    QFile ini(folder.filePath(QStringLiteral("setting.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return;
+    ini.write(("[Settings]\n" + settings.join(u'\n') + u'\n').toUtf8());
+    ini.close();
+    process = std::make_unique<ChildProcess>(
+        QStringList{QStringLiteral(TOREBINA_PATH)}, folder.path(),
+        QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
+}
+
+QByteArray TorebinaProcess::history_text() const
+{
+    QFile file(history_path(QStringLiteral("history.txt")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList TorebinaProcess::history_lines() const
+{
+    return QString::fromUtf8(history_text()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList TorebinaProcess::history_images() const
+{
+    return QDir(folder.filePath(QStringLiteral("history")))
+        .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+}
+
+QString TorebinaProcess::history_path(const QString &name) const
+{
+    return folder.filePath(QStringLiteral("history/") + name);
+}
+
+QStringList TorebinaProcess::take_output(int quiet_ms)
+{
+    QStringList lines;
+    while (process) {
+        const std::optional<QString> line = process->read_line(quiet_ms);
+        if (!line)
+            break;
+        lines.append(*line);
+    }
+    return lines;
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return run_command(QStringList{QStringLiteral("xdotool")} + arguments) == 0;
+}
+
+std::optional<QPoint> pointer_position()
+{
+    QString output;
+    if (run_command({QStringLiteral("xdotool"), QStringLiteral("getmouselocation"),
+                     QStringLiteral("--shell")},
+                    &output) != 0)
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral(R"(X=(-?\d+)\s+Y=(-?\d+))"));
+    const QRegularExpressionMatch match = pattern.match(output);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+bool move_pointer(QPoint point)
+{
+    // Not "mousemove --sync": it waits for a motion, and there is none when the pointer is
+    // already there.
+    if (!xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())}))
+        return false;
+    return wait_until([&] { return pointer_position() == point; }, 10000);
+}
+
+bool window_manager_running()
+{
+    QString output;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-root"),
+                 QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                &output);
+    return output.contains(QLatin1String("window id"));
+}
+
+bool activate_window(unsigned long window)
+{
+    const QString command =
+        window_manager_running() ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus");
+    return xdotool({command, QStringLiteral("--sync"), QString::number(window)});
+}
+
+namespace {
+
+std::optional<int> number_after(const QString &text, const QString &label)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(label) +
+                                     QStringLiteral(R"(\s*(-?\d+))"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+} // namespace
+
+std::optional<QRect> outer_window_rect(unsigned long window)
+{
+    QString info;
+    if (run_command({QStringLiteral("xwininfo"), QStringLiteral("-id"), QString::number(window)},
+                    &info) != 0)
+        return std::nullopt;
+    const std::optional<int> x = number_after(info, QStringLiteral("Absolute upper-left X:"));
+    const std::optional<int> y = number_after(info, QStringLiteral("Absolute upper-left Y:"));
+    const std::optional<int> width = number_after(info, QStringLiteral("Width:"));
+    const std::optional<int> height = number_after(info, QStringLiteral("Height:"));
+    if (!x || !y || !width || !height)
+        return std::nullopt;
+    QRect rect(*x, *y, *width, *height);
+
+    QString extents;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+                 QStringLiteral("_NET_FRAME_EXTENTS")},
+                &extents);
+    static const QRegularExpression values(
+        QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))"));
+    if (const QRegularExpressionMatch m = values.match(extents); m.hasMatch())
+        rect.adjust(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+                    m.captured(4).toInt());
+    return rect;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "desktop/child_process.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// The program under test, started in a fresh folder of its own with a settings file written
+// before it starts; ended by its process id when the object goes.
+class TorebinaProcess
+{
+public:
+    // settings: "key = value" lines of the [Settings] section; environment: NAME=VALUE entries
+    // added to the test's own.
+    explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {});
+
+    bool started() const { return process && process->started(); }
+    QByteArray history_text() const;
+    QStringList history_lines() const;
+    // The names of the PNG files in the history folder, sorted.
+    QStringList history_images() const;
+    QString history_path(const QString &name) const;
+    // Every line printed since the last call; waits up to quiet_ms for each further one.
+    QStringList take_output(int quiet_ms);
+
+private:
+    QTemporaryDir folder;
+    std::unique_ptr<ChildProcess> process;
+};
+
+// Runs xdotool with these arguments; true when it succeeded.
+bool xdotool(const QStringList &arguments);
+std::optional<QPoint> pointer_position();
+// Moves the pointer and waits until the server has it there.
+bool move_pointer(QPoint point);
+bool window_manager_running();
+// Gives the window the keyboard focus without a click: through the window manager when one
+// runs, else directly.
+bool activate_window(unsigned long window);
+// The top-level window as the user sees it: under a window manager with its frame, from the
+// client's place and _NET_FRAME_EXTENTS.
+std::optional<QRect> outer_window_rect(unsigned long window);
