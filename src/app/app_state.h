@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/config_store.h"
+#include "capture/frame_trail.h"
 #include "platform/input_hooks.h"
 #include "records/record_table.h"
 
@@ -26,6 +27,7 @@ struct AppState
     std::unique_ptr<InputHook> mouse_listener;
     std::unique_ptr<InputHook> keyboard_listener;
     QPointer<QWidget> overlay_window; // the frame overlay
+    FrameTrail frame_trail;           // where the overlay stood lately
     // Set once at start-up, before any hook exists.
     MainWindow *main_window = nullptr;
     bool show_frame_var = true;

@@ -71,7 +71,8 @@ void MainWindow::trigger_ocr_task(const QImage &screenshot, int start_x, int sta
                                   int end_y, int click_x, int click_y, const QString &op_type)
 {
     auto *worker = new OcrWorker(state, facilities, screenshot, start_x, start_y, end_x, end_y,
-                                 click_x, click_y, op_type);
+                                 click_x, click_y, op_type,
+                                 state.frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &MainWindow::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &MainWindow::set_status_message);
     // Released once its thread has ended: its signals were queued before this one. finished

@@ -30,10 +30,10 @@ namespace {
 
 OcrWorker::OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot,
                      int start_x, int start_y, int end_x, int end_y, int click_x, int click_y,
-                     const QString &op_type)
+                     const QString &op_type, const QList<FramePlacement> &frames)
     : state(state), facilities(facilities), screenshot(screenshot), start_x(start_x),
       start_y(start_y), end_x(end_x), end_y(end_y), click_x(click_x), click_y(click_y),
-      op_type(op_type), seq_str(sequence_string(state.save_counter++))
+      op_type(op_type), seq_str(sequence_string(state.save_counter++)), frames(frames)
 {
 }
 
@@ -66,6 +66,7 @@ void OcrWorker::capture()
     QImage crop = box == screenshot.rect() ? screenshot : screenshot.copy(box);
     if (crop.isNull())
         fail(QStringLiteral("画像を切り抜けません"));
+    repair_frame(crop, box);
     if (config.flag(QStringLiteral("capture_cursor")))
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
@@ -90,6 +91,27 @@ void OcrWorker::capture()
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
     Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr));
+}
+
+// The grab shows every mapped window, the frame overlay included. Its ring lies outside the box
+// of a click at the pointer, but a click right after a move can find it, or pixels it left
+// behind, inside: those pixels are taken again once the windows beneath have repainted.
+void OcrWorker::repair_frame(QImage &crop, const QRect &box)
+{
+    if (frames.isEmpty() || !facilities.has_screen_grabber)
+        return;
+    const QPoint origin = facilities.screen_grabber->image_origin();
+    const QList<QPoint> stale = frame_pixels_in_crop(crop, box.topLeft() + origin, frames);
+    if (stale.isEmpty())
+        return;
+    QThread::msleep(FRAME_REPAINT_WAIT_MS);
+    try {
+        const QImage fresh = facilities.screen_grabber->grab_all();
+        if (fresh.size() == screenshot.size())
+            repair_frame_pixels(crop, fresh.copy(box), stale, frames);
+    } catch (const std::exception &) {
+        // Without a second grab the capture keeps the frame's pixels.
+    }
 }
 
 // UI Automation first, then the OCR engines; uia and ocr become 'o' for the reader that gave the

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "capture/frame_trail.h"
+
 #include <QImage>
 #include <QString>
 #include <QThread>
 
 struct AppState;
 struct Facilities;
+
+// How long a window beneath the frame gets to repaint what a moved frame uncovered.
+inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
 
 // One capture's slow work on a thread of its own: crop, arrow, PNG, caption, history line.
 class OcrWorker : public QThread
@@ -15,7 +20,8 @@ public:
     // On the GUI thread: takes the next sequence number at once, so numbers follow the order
     // of the requests whatever order the workers finish in.
     OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot, int start_x,
-              int start_y, int end_x, int end_y, int click_x, int click_y, const QString &op_type);
+              int start_y, int end_x, int end_y, int click_x, int click_y, const QString &op_type,
+              const QList<FramePlacement> &frames = {});
 
     const QString &sequence() const { return seq_str; }
 
@@ -29,6 +35,7 @@ protected:
 
 private:
     void capture();
+    void repair_frame(QImage &crop, const QRect &box);
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
     void report_failure(const QString &error);
 
@@ -45,6 +52,8 @@ private:
     const int click_y;
     const QString op_type;
     const QString seq_str;
+    // Where the frame overlay stood around the time of the click.
+    const QList<FramePlacement> frames;
 };
 
 // What OCR reads when whole-frame reading is on: the crop, enlarged to at least 300 x 100.

@@ -81,9 +81,7 @@ void OverlayWindow::update_position()
     const bool wanted = state.is_running && state.show_frame_var &&
                         config.text(QStringLiteral("target")) == QLatin1String("rect");
     if (!wanted) {
-        if (isVisible())
-            hide();
-        placed = QRect();
+        hide_frame();
         return;
     }
     const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
@@ -91,21 +89,31 @@ void OverlayWindow::update_position()
                                       config.number(QStringLiteral("width"), 80),
                                       config.number(QStringLiteral("height"), 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
-        if (isVisible())
-            hide();
-        placed = QRect();
+        hide_frame();
         return;
     }
     const int ring = frame_ring_width(line_width);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, frame_colour(config.text(QStringLiteral("line_color"))));
-    setPalette(colours);
-    if (rect == placed && ring == placed_ring && isVisible())
+    const QColor colour = frame_colour(config.text(QStringLiteral("line_color")));
+    if (rect == placed && ring == placed_ring && colour == placed_colour && isVisible())
         return;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
     place_frame_window(*this, rect, ring);
     placed = rect;
     placed_ring = ring;
+    placed_colour = colour;
+    state.frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
     update();
+}
+
+void OverlayWindow::hide_frame()
+{
+    if (isVisible())
+        hide();
+    if (!placed.isNull())
+        state.frame_trail.hidden(frame_clock_ms());
+    placed = QRect();
 }
 
 void OverlayWindow::paintEvent(QPaintEvent *)

@@ -28,11 +28,13 @@ protected:
 
 private:
     QPoint pointer_in_device_pixels() const;
+    void hide_frame();
 
     AppState &state;
     const Facilities &facilities;
     QRect placed;
     int placed_ring = 0;
+    QColor placed_colour;
 };
 
 // The window around the capture box of a click at pointer, line_width outside it on each side.

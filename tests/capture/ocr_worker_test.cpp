@@ -5,6 +5,7 @@
 #include "capture/ocr_worker.h"
 #include "fakes/fake_cursor_source.h"
 #include "fakes/fake_ocr_engine.h"
+#include "fakes/fake_platform.h"
 #include "fakes/fake_uia_client.h"
 #include "platform/facilities.h"
 #include "platform/tesseract/tesseract_backend.h"
@@ -159,6 +160,36 @@ TEST(OcrWorker, TheArrowIsDrawnIntoTheSavedImage)
     const QImage saved(QStringLiteral("history/") + w.pngs().value(0));
     EXPECT_TRUE(saved.hasAlphaChannel());
     EXPECT_EQ(saved.pixelColor(40, 15), QColor(0, 255, 0));
+}
+
+TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
+{
+    Worker w;
+    w.uia->everywhere = fake_element({QStringLiteral("OK")});
+    auto grabber = std::make_shared<FakeScreenGrabber>();
+    grabber->image = w.screen;
+    w.facilities.has_screen_grabber = true;
+    w.facilities.screen_grabber = grabber;
+    // The frame stood 3 pixels left of where the click's box now is.
+    const FramePlacement frame{QRect(457, 383, 84, 34), 2, 0xffff0000, 0, -1};
+    QImage shown = w.screen;
+    QPainter(&shown).fillRect(QRect(539, 383, 2, 34), QColor(255, 0, 0));
+
+    OcrWorker worker(w.state, w.facilities, shown, 460, 385, 540, 415, 500, 400,
+                     QStringLiteral("L-Click"), {frame});
+    QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+    worker.start();
+    worker.wait();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first()[2].value<QImage>(), w.screen.copy(460, 385, 80, 30));
+    EXPECT_EQ(grabber->grabs, 1);
+
+    // Without a frame near the box nothing is grabbed again.
+    OcrWorker plain(w.state, w.facilities, shown, 100, 100, 180, 130, 140, 115,
+                    QStringLiteral("L-Click"), {frame});
+    plain.start();
+    plain.wait();
+    EXPECT_EQ(grabber->grabs, 1);
 }
 
 TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)

@@ -84,6 +84,39 @@ TEST_P(FrameUnderScaling, OutlinesTheCaptureBoxOfAClickAtThePointer)
         EXPECT_TRUE(lines[i].startsWith(expected_records[i])) << lines[i].toStdString();
 }
 
+// The frame follows the pointer on a timer tick, and a moved frame's pixels stay on the screen
+// until the window beneath repaints: a click right after a small move finds them inside its box.
+TEST(FrameAfterAMove, NeverShowsInTheCrop)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
+    TorebinaProcess app(
+        {QStringLiteral("capture_cursor = False"), QStringLiteral("win_geometry = 640x400+900+60")});
+    ASSERT_TRUE(app.started());
+    const std::optional<QRect> start = wait_for_toggle(screen, START_GREEN);
+    ASSERT_TRUE(start) << "the main window did not show";
+    ASSERT_TRUE(press_toggle(centre(*start)));
+    ASSERT_TRUE(wait_for_toggle(screen, STOP_RED)) << "recording did not start";
+
+    constexpr int clicks = 5;
+    for (int i = 0; i < clicks; ++i) {
+        const QPoint rest(300 + 120 * i, 600);
+        ASSERT_TRUE(move_pointer(rest));
+        ASSERT_TRUE(wait_for_steady_screen(screen, click_box(rest), click_box(rest)));
+        const QPoint target = rest + QPoint(2, 2);
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(target.x()), QString::number(target.y()),
+                             "click", "1"}));
+        ASSERT_TRUE(wait_until([&] { return app.history_lines().size() > i; }, DEADLINE_MS));
+    }
+    const QStringList images = app.history_images();
+    ASSERT_EQ(images.size(), clicks);
+    for (const QString &name : images) {
+        const QImage crop(app.history_path(name));
+        EXPECT_EQ(crop.size(), QSize(80, 30)) << name.toStdString();
+        EXPECT_EQ(count_colour(crop, FRAME_RED, crop.rect()), 0) << name.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scales, FrameUnderScaling, ::testing::Values(1.0, 1.5),
     [](const ::testing::TestParamInfo<double> &info) {
