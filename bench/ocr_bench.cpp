@@ -3,6 +3,7 @@
 #include "platform/tesseract/tesseract_backend.h"
 #include "platform/tesseract/tesseract_engine_pool.h"
 #include "platform/tesseract/tesseract_library.h"
+#include "support/rendered_label.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -21,16 +22,7 @@ constexpr char CHILD_VARIABLE[] = "TOREBINA_BENCH_OCR_CHILD";
 // The worker's default OCR image: the 120 x 40 box around a click, enlarged to 240 x 80.
 QImage default_ocr_image()
 {
-    QImage box(120, 40, QImage::Format_RGB888);
-    box.fill(QColor(240, 240, 240));
-    QPainter painter(&box);
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(15);
-    painter.setFont(font);
-    painter.setPen(QColor(20, 20, 20));
-    painter.drawText(box.rect(), Qt::AlignCenter, QStringLiteral("ファイルを開く"));
-    painter.end();
-    return lanczos_resize(box, 240, 80);
+    return lanczos_resize(label_box(QStringLiteral("ファイルを開く")), 240, 80);
 }
 
 // Prints "name median" lines for the parent to collect.

@@ -10,6 +10,7 @@
 #include "platform/facilities.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "support/qt_print.h"
+#include "support/rendered_label.h"
 #include "support/temp_cwd.h"
 
 #include <QCoreApplication>
@@ -371,13 +372,7 @@ TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
     w.state.current_config.set("use_uia", QStringLiteral("False"));
     QImage screen(800, 600, QImage::Format_RGB32);
     screen.fill(QColor(240, 240, 240));
-    QPainter painter(&screen);
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(15);
-    painter.setFont(font);
-    painter.setPen(QColor(20, 20, 20));
-    painter.drawText(QRect(440, 380, 120, 40), Qt::AlignCenter, QStringLiteral("保存"));
-    painter.end();
+    draw_label(screen, QRect(440, 380, 120, 40), QStringLiteral("保存"));
     const Outcome r = w.run(460, 385, 540, 415, 500, 400, &screen);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t保存"));

@@ -5,6 +5,7 @@
 #include "platform/tesseract/tesseract_engine_pool.h"
 #include "platform/tesseract/tesseract_library.h"
 #include "support/qt_print.h"
+#include "support/rendered_label.h"
 
 #include <QFont>
 #include <QPainter>
@@ -21,16 +22,7 @@ const QStringList LABELS = {"ファイル", "編集",   "保存",     "表示",
 // and enlarged 2x with Lanczos.
 QImage ocr_image_of(const QString &label)
 {
-    QImage box(120, 40, QImage::Format_RGB888);
-    box.fill(QColor(240, 240, 240));
-    QPainter painter(&box);
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(15);
-    painter.setFont(font);
-    painter.setPen(QColor(20, 20, 20));
-    painter.drawText(box.rect(), Qt::AlignCenter, label);
-    painter.end();
-    return lanczos_resize(box, 240, 80);
+    return lanczos_resize(label_box(label), 240, 80);
 }
 
 // Tesseract's Japanese model puts spaces between characters; the worker's caption cleaning
