@@ -96,10 +96,14 @@ void OverlayWindow::update_position()
     const QColor colour = frame_colour(config.text(QStringLiteral("line_color")));
     if (rect == placed && ring == placed_ring && colour == placed_colour && isVisible())
         return;
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colour);
-    setPalette(colours);
-    place_frame_window(*this, rect, ring);
+    const bool reshape = !isVisible() || rect.size() != placed.size() || ring != placed_ring ||
+                         colour != placed_colour;
+    if (reshape) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, colour);
+        setPalette(colours);
+    }
+    place_frame_window(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;

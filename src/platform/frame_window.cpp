@@ -21,9 +21,9 @@ QList<QRect> frame_ring_rects(QSize size, int ring_width)
             QRect(w - r, r, r, side)};
 }
 
-void place_frame_window(QWidget &window, const QRect &device_rect, int ring_width)
+void place_frame_window(QWidget &window, const QRect &device_rect, int ring_width, bool reshape)
 {
-    if (place_x11_frame_window(window, device_rect, ring_width))
+    if (place_x11_frame_window(window, device_rect, ring_width, reshape))
         return;
     // Elsewhere the toolkit's logical coordinates are the best there is.
     const qreal ratio = window.devicePixelRatioF();
@@ -35,7 +35,8 @@ void place_frame_window(QWidget &window, const QRect &device_rect, int ring_widt
     for (const QRect &r : frame_ring_rects(logical.size(), logical_ring))
         ring += r;
     window.setGeometry(logical);
-    window.setMask(ring);
+    if (reshape)
+        window.setMask(ring);
     if (!window.isVisible())
         window.show();
 }

@@ -11,18 +11,13 @@
 
 #include <vector>
 
-bool place_x11_frame_window(QWidget &window, const QRect &device_rect, int ring_width)
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return false;
-    if (!window.isVisible())
-        window.show();
-    const ::Window id = window.winId();
+namespace {
 
+void shape_and_colour(Display *display, ::Window id, const QWidget &window, QSize size,
+                      int ring_width)
+{
     std::vector<XRectangle> ring;
-    for (const QRect &r : frame_ring_rects(device_rect.size(), ring_width))
+    for (const QRect &r : frame_ring_rects(size, ring_width))
         ring.push_back({short(r.x()), short(r.y()), (unsigned short)(r.width()),
                         (unsigned short)(r.height())});
     XShapeCombineRectangles(display, id, ShapeBounding, 0, 0, ring.data(), int(ring.size()),
@@ -37,7 +32,23 @@ bool place_x11_frame_window(QWidget &window, const QRect &device_rect, int ring_
     if (attributes.depth == 32)
         pixel |= 0xff000000;
     XSetWindowBackground(display, id, pixel);
+}
 
+} // namespace
+
+bool place_x11_frame_window(QWidget &window, const QRect &device_rect, int ring_width,
+                            bool reshape)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return false;
+    if (!window.isVisible())
+        window.show();
+    const ::Window id = window.winId();
+    // A frame that follows the pointer mostly only moves, which needs no round trip.
+    if (reshape)
+        shape_and_colour(display, id, window, device_rect.size(), ring_width);
     XMoveResizeWindow(display, id, device_rect.x(), device_rect.y(),
                       unsigned(std::max(1, device_rect.width())),
                       unsigned(std::max(1, device_rect.height())));
