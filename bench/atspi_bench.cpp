@@ -1,4 +1,4 @@
-#include "app/config_store.h"
+#include "settings/config_store.h"
 #include "bench_util.h"
 #include "capture/uia_probe.h"
 #include "platform/atspi/atspi_backend.h"

@@ -1,7 +1,7 @@
 #include "bench_util.h"
 
 #include "app/app_state.h"
-#include "app/constants.h"
+#include "core/constants.h"
 #include "app/main_window.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"

@@ -1,7 +1,7 @@
 #include "bench_util.h"
 
 #include "app/app_state.h"
-#include "app/config_store.h"
+#include "settings/config_store.h"
 #include "app/main_window.h"
 #include "platform/facilities.h"
 

@@ -15,7 +15,7 @@ run_ctest() {
 }
 
 build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTOREBINA_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 run_ctest "$build"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/config_store.h"
+#include "settings/config_store.h"
 #include "capture/frame_trail.h"
 #include "platform/input_hooks.h"
 #include "records/record_table.h"

@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "app/app_state.h"
-#include "app/constants.h"
-#include "app/diagnostics.h"
+#include "core/constants.h"
+#include "core/diagnostics.h"
 #include "app/main_window.h"
 #include "capture/overlay_window.h"
 #include "platform/facilities.h"

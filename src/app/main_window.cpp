@@ -1,9 +1,9 @@
 #include "main_window.h"
 
 #include "app/app_state.h"
-#include "app/constants.h"
+#include "core/constants.h"
 #include "app/copyable_label.h"
-#include "app/window_geometry.h"
+#include "settings/window_geometry.h"
 #include "capture/ocr_worker.h"
 #include "platform/facilities.h"
 

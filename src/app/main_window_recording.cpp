@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "app/app_state.h"
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/styles.h"
 #include "capture/ocr_worker.h"
 #include "platform/facilities.h"

@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "app/app_state.h"
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "records/draggable_image_label.h"
 #include "records/image_rendering.h"

@@ -1,6 +1,6 @@
 #include "cursor_compositor.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/lanczos.h"
 #include "platform/platform_error.h"
 

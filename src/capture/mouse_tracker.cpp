@@ -1,7 +1,7 @@
 #include "mouse_tracker.h"
 
 #include "app/app_state.h"
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
 
@@ -62,12 +62,12 @@ bool MouseTracker::is_own_window(int x, int y)
 {
     try {
         const NativeWindow own = own_window;
-        const std::optional<NativeWindow> window = facilities.user32->window_from_point(x, y);
+        const std::optional<NativeWindow> window = facilities.window_system->window_from_point(x, y);
         if (!window)
             return false;
         if (*window == own)
             return true;
-        const std::optional<NativeWindow> root = facilities.user32->root_window(*window);
+        const std::optional<NativeWindow> root = facilities.window_system->root_window(*window);
         return root && *root == own;
     } catch (const std::exception &e) {
         print_diagnostic(QStringLiteral("ハンドル比較除外処理エラー"), error_text(e));
@@ -103,7 +103,7 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
             capture_rect_for(config.text(QStringLiteral("target")), x, y,
                              config.number(QStringLiteral("width"), 80),
                              config.number(QStringLiteral("height"), 30),
-                             QRect(origin, image.size()), *facilities.user32),
+                             QRect(origin, image.size()), *facilities.window_system),
             origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
         QObject *target = receiver.data();

@@ -1,8 +1,8 @@
 #include "ocr_worker.h"
 
 #include "app/app_state.h"
-#include "app/constants.h"
-#include "app/diagnostics.h"
+#include "core/constants.h"
+#include "core/diagnostics.h"
 #include "capture/caption.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"

@@ -1,6 +1,6 @@
 #include "uia_probe.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/platform_error.h"
 
 #include <array>

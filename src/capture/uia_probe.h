@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/config_store.h"
+#include "settings/config_store.h"
 #include "platform/uia_client.h"
 
 #include <QString>

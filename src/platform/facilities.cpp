@@ -1,6 +1,6 @@
 #include "facilities.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "atspi/atspi_backend.h"
 #include "null/null_backends.h"
 #include "tesseract/tesseract_backend.h"
@@ -19,7 +19,7 @@ Facilities Facilities::absent()
     f.windows_ocr = std::make_shared<NullOcrEngine>();
     f.tesseract = std::make_shared<NullOcrEngine>();
     f.uia_client = std::make_shared<NullUiaClient>();
-    f.user32 = std::make_shared<NullWindowSystem>();
+    f.window_system = std::make_shared<NullWindowSystem>();
     f.cursor_source = std::make_shared<NullCursorSource>();
     return f;
 }
@@ -81,9 +81,6 @@ Facilities probe_facilities()
     settle(f.has_screen_grabber, f.screen_grabber, x11.screen_grabber, is_disabled("grabber"),
            QStringLiteral("画面キャプチャ"), x11.screen_grabber_failure);
 
-    report_absent(QStringLiteral("Windows OCR ランタイム"),
-                  QStringLiteral("Windows 専用の機能です"));
-
     if (!is_disabled("tesseract")) {
         TesseractProbe tesseract = probe_tesseract();
         settle(f.has_tesseract, f.tesseract, tesseract.engine, false,
@@ -102,7 +99,7 @@ Facilities probe_facilities()
     }
 
     // The window-manager queries are not reported when absent.
-    settle(f.has_user32, f.user32, x11.window_system, is_disabled("user32"), QString(), QString(),
-           false);
+    settle(f.has_window_system, f.window_system, x11.window_system, is_disabled("windows"),
+           QString(), QString(), false);
     return f;
 }

@@ -28,6 +28,7 @@ struct Facilities
     bool has_screen_grabber = false;
     std::shared_ptr<ScreenGrabber> screen_grabber;
 
+    // Windows' own OCR runtime; it cannot exist on this system, so it is never probed here.
     bool has_windows_ocr = false;
     std::shared_ptr<OcrEngine> windows_ocr;
 
@@ -38,8 +39,8 @@ struct Facilities
     std::shared_ptr<UiaClient> uia_client;
 
     // The window-manager queries (window at a point, its top level, its rectangle).
-    bool has_user32 = false;
-    std::shared_ptr<WindowSystem> user32;
+    bool has_window_system = false;
+    std::shared_ptr<WindowSystem> window_system;
 
     // Always set: a missing arrow image is not a missing facility.
     std::shared_ptr<CursorSource> cursor_source;
@@ -50,8 +51,8 @@ struct Facilities
 
 // Probes every facility in a fixed order and prints one diagnostic line for each absent one
 // (none for the window-manager queries). The environment variable TOREBINA_DISABLE, a comma-
-// separated list of cursor, hooks, image, grabber, windows_ocr, tesseract, uia, user32 or "all",
-// forces facilities absent.
+// separated list of cursor, hooks, image, grabber, tesseract, uia, windows or "all", forces
+// facilities absent.
 Facilities probe_facilities();
 
 // The facility names that TOREBINA_DISABLE holds.

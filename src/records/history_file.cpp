@@ -1,7 +1,7 @@
 #include "history_file.h"
 
-#include "app/constants.h"
-#include "app/text_lines.h"
+#include "core/constants.h"
+#include "core/text_lines.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "history_restore.h"
 
 #include "app/app_state.h"
-#include "app/constants.h"
-#include "app/diagnostics.h"
+#include "core/constants.h"
+#include "core/diagnostics.h"
 #include "app/main_window.h"
 #include "platform/facilities.h"
 #include "records/history_file.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/constants.h"
+#include "core/constants.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "thumbnail_widget.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "records/image_rendering.h"
 #include "records/record_geometry.h"
 

@@ -48,8 +48,8 @@ struct Recorder
         facilities.has_screen_grabber = true;
         grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
         facilities.screen_grabber = grabber;
-        facilities.has_user32 = true;
-        facilities.user32 = windows;
+        facilities.has_window_system = true;
+        facilities.window_system = windows;
         window = std::make_unique<MainWindow>(state, facilities);
     }
 

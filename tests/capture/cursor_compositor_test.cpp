@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/cursor_compositor.h"
 #include "fakes/fake_cursor_source.h"
 #include "platform/xcursor/xcursor_source.h"

@@ -83,8 +83,9 @@ TEST(Lanczos, TransparentColourDoesNotBleed)
     EXPECT_EQ(out.format(), QImage::Format_RGBA8888);
     for (int x = 0; x < 16; ++x) {
         const QColor c = out.pixelColor(x, 5);
-        if (c.alpha() > 0)
+        if (c.alpha() > 0) {
             EXPECT_LE(c.red(), 1) << x << " alpha " << c.alpha();
+        }
     }
     EXPECT_EQ(out.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(out.pixelColor(15, 15), QColor(0, 0, 255, 255));

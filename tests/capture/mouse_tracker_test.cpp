@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/mouse_tracker.h"
 #include "fakes/fake_platform.h"
 #include "platform/facilities.h"
@@ -56,8 +56,8 @@ struct Tracker
         grabber->image.fill(Qt::white);
         facilities.has_screen_grabber = true;
         facilities.screen_grabber = grabber;
-        facilities.has_user32 = true;
-        facilities.user32 = windows;
+        facilities.has_window_system = true;
+        facilities.window_system = windows;
         windows->windows = {
             {70, QRect(200, 150, 300, 200), 0, MAIN}, // a button inside the main window
             {MAIN, QRect(100, 100, 760, 660)},

@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/ocr_engines.h"
 #include "fakes/fake_ocr_engine.h"
 #include "support/qt_print.h"

@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/main_window.h"
 #include "capture/lanczos.h"
 #include "capture/ocr_worker.h"

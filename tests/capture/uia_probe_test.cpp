@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/uia_probe.h"
 #include "fakes/fake_uia_client.h"
 #include "support/qt_print.h"

@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "capture/uia_probe.h"
 #include "child_process.h"
 #include "platform/atspi/atspi_backend.h"

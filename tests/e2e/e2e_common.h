@@ -24,9 +24,6 @@ inline void PrintTo(const QRect &rect, std::ostream *os)
 // Two shared cores run the whole test suite at once: every wait is generous.
 inline constexpr int DEADLINE_MS = 30000;
 
-inline const QString WINDOWS_OCR_ABSENT =
-    QStringLiteral("機能チェック: Windows OCR ランタイムは利用できません (Windows 専用の機能です)");
-
 // The background of the program's start and stop button.
 inline constexpr QRgb START_GREEN = 0xff27ae60;
 inline constexpr QRgb STOP_RED = 0xffc0392b;

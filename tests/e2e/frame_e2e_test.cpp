@@ -23,7 +23,7 @@ TEST_P(FrameUnderScaling, OutlinesTheCaptureBoxOfAClickAtThePointer)
     ASSERT_TRUE(app.started());
     const std::optional<QRect> start = wait_for_toggle(screen, START_GREEN);
     ASSERT_TRUE(start) << "the main window did not show";
-    EXPECT_EQ(app.take_output(500), QStringList{WINDOWS_OCR_ABSENT});
+    EXPECT_EQ(app.take_output(500), QStringList());
     // The scale took effect: the 90 pixels wide button, less its border, is that much wider.
     EXPECT_NEAR(start->width(), 88 * GetParam(), 2);
     ASSERT_TRUE(press_toggle(centre(*start)));

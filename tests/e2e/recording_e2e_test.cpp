@@ -56,8 +56,8 @@ protected:
         start_button = *green;
         // The scale took effect: the 90 pixels wide button, less its border, is that much wider.
         EXPECT_NEAR(start_button.width(), 88 * scale, 2);
-        // Every facility but the Windows-only OCR runtime is present on the test desktop.
-        EXPECT_EQ(app->take_output(500), QStringList{WINDOWS_OCR_ABSENT});
+        // Every facility is present on the test desktop: start-up prints nothing.
+        EXPECT_EQ(app->take_output(500), QStringList());
 
         ASSERT_TRUE(press_toggle(centre(start_button)));
         const std::optional<QRect> red = wait_for_toggle(screen, STOP_RED);

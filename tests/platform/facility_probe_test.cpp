@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "support/qt_print.h"
 
@@ -20,18 +20,18 @@ TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
     EXPECT_FALSE(f.has_windows_ocr);
     EXPECT_FALSE(f.has_tesseract);
     EXPECT_FALSE(f.has_uia_client);
-    EXPECT_FALSE(f.has_user32);
+    EXPECT_FALSE(f.has_window_system);
     // Null backends stand in for every absent facility.
     EXPECT_FALSE(f.cursor_position->query());
     EXPECT_FALSE(f.input_hooks->create_mouse_hook({})->start());
     EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);
-    EXPECT_THROW(f.user32->window_from_point(1, 1), std::exception);
+    EXPECT_THROW(f.window_system->window_from_point(1, 1), std::exception);
 
     const QStringList lines = capture.lines();
     const QStringList facilities = {
         QStringLiteral("カーソル位置の取得"), QStringLiteral("グローバル入力フック"),
         QStringLiteral("画像ライブラリ"),     QStringLiteral("画面キャプチャ"),
-        QStringLiteral("Windows OCR ランタイム"), QStringLiteral("Tesseract OCR エンジン"),
+        QStringLiteral("Tesseract OCR エンジン"),
         QStringLiteral("UI オートメーション (AT-SPI)")};
     ASSERT_EQ(lines.size(), facilities.size()) << lines.join('\n').toStdString();
     for (int i = 0; i < lines.size(); ++i)

@@ -1,4 +1,4 @@
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "records/draggable_image_label.h"
 #include "records/record_geometry.h"
 #include "records/records_window.h"

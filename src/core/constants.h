@@ -3,7 +3,8 @@
 #include <QString>
 
 inline const QString PROGRAM_TITLE = QStringLiteral("トレビナ");
-inline const QString VERSION = QStringLiteral("5.3.0");
+// The project version, from the build.
+inline const QString VERSION = QStringLiteral(TOREBINA_VERSION);
 
 // Every file of the program is addressed relative to the working directory.
 inline const QString IMG_DIR = QStringLiteral("./history");

@@ -1,5 +1,5 @@
-#include "app/config_store.h"
-#include "app/diagnostics.h"
+#include "settings/config_store.h"
+#include "core/diagnostics.h"
 #include "support/temp_cwd.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "window_geometry.h"
 
-#include "app/config_store.h"
+#include "settings/config_store.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "ini_parser.h"
 
-#include "text_lines.h"
+#include "core/text_lines.h"
 
 #include <QStringDecoder>
 

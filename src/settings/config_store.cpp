@@ -1,7 +1,7 @@
 #include "config_store.h"
 
-#include "constants.h"
-#include "diagnostics.h"
+#include "core/constants.h"
+#include "core/diagnostics.h"
 #include "ini_parser.h"
 
 #include <QFile>
