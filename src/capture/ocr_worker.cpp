@@ -1,8 +1,5 @@
 #include "ocr_worker.h"
 
-#include "app/app_state.h"
-#include "core/constants.h"
-#include "core/diagnostics.h"
 #include "capture/caption.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"
@@ -10,10 +7,11 @@
 #include "capture/ocr_engines.h"
 #include "capture/png_writer.h"
 #include "capture/uia_probe.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
-#include "records/history_file.h"
 #include "records/record_format.h"
+#include "settings/config_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,12 +26,12 @@ namespace {
 
 } // namespace
 
-OcrWorker::OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot,
-                     int start_x, int start_y, int end_x, int end_y, int click_x, int click_y,
-                     const QString &op_type, const QList<FramePlacement> &frames)
-    : state(state), facilities(facilities), screenshot(screenshot), start_x(start_x),
-      start_y(start_y), end_x(end_x), end_y(end_y), click_x(click_x), click_y(click_y),
-      op_type(op_type), seq_str(sequence_string(state.save_counter++)), frames(frames)
+OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
+                     const CaptureRequest &request, const QList<FramePlacement> &frames)
+    : context(context), config(this->context.config), facilities(this->context.facilities),
+      screenshot(request.screenshot), start_x(request.start_x), start_y(request.start_y),
+      end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
+      click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
 {
 }
 
@@ -53,7 +51,6 @@ void OcrWorker::run()
 void OcrWorker::capture()
 {
     Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
-    const ConfigMap &config = state.current_config;
     const bool read_all = config.flag(QStringLiteral("read_all_in_border"));
     const bool use_uia = config.flag(QStringLiteral("use_uia"));
     const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
@@ -71,10 +68,10 @@ void OcrWorker::capture()
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
 
-    if (!QDir().mkpath(IMG_DIR))
-        fail(QStringLiteral("%1 を作成できません").arg(IMG_DIR));
-    const QString path =
-        history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()));
+    if (!QDir().mkpath(context.image_folder))
+        fail(QStringLiteral("%1 を作成できません").arg(context.image_folder));
+    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()),
+                                            context.image_folder);
     QString error;
     if (!write_png_file(crop, path, &error))
         print_diagnostic(QStringLiteral("画像保存エラー"), error);
@@ -83,10 +80,10 @@ void OcrWorker::capture()
     char ocr = use_ocr ? 'x' : '-';
     const QString text = read_caption(crop, read_all, uia, ocr);
 
-    const QString caption = clean_caption(text, click_x, click_y,
-                                          config.flag(QStringLiteral("remove_spaces")));
+    const QString caption =
+        clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
     const QString line = make_record_line(seq_str, op_type, caption);
-    if (!HistoryFile(HISTORY_FILE).append(line, &error))
+    if (!context.history.append(line, &error))
         print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
@@ -122,8 +119,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     if (uia != '-') {
         try {
             const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, facilities.has_uia_client,
-                state.current_config);
+                click_x, click_y, *facilities.uia_client, facilities.has_uia_client, config);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -133,8 +129,8 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
     }
     if (text.isEmpty() && ocr != '-') {
-        const QImage image = read_all ? whole_frame_ocr_image(crop)
-                                      : strip_ocr_image(screenshot, click_x, click_y);
+        const QImage image =
+            read_all ? whole_frame_ocr_image(crop) : strip_ocr_image(screenshot, click_x, click_y);
         if (image.isNull())
             fail(QStringLiteral("OCR 用の画像を用意できません"));
         if (facilities.has_windows_ocr) {
@@ -171,8 +167,9 @@ void OcrWorker::report_failure(const QString &error)
     // A failure here as well ends the worker without a record; its number stays used.
     try {
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
-        Q_EMIT finished_signal(make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")),
-                               seq_str, screenshot, ERROR_TAG);
+        Q_EMIT finished_signal(
+            make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")), seq_str,
+            screenshot, ERROR_TAG);
     } catch (...) {
     }
 }

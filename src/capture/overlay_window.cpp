@@ -1,16 +1,16 @@
 #include "overlay_window.h"
 
-#include "app/app_state.h"
 #include "capture/capture_geometry.h"
+#include "capture/frame_trail.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
+#include "settings/configuration.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,8 +29,7 @@ QRect frame_geometry(QPoint pointer, qint64 width, qint64 height, qint64 line_wi
 {
     return QRect(to_int(pointer.x() - floor_div(width, 2) - line_width),
                  to_int(pointer.y() - floor_div(height, 2) - line_width),
-                 to_int(width + 2 * line_width),
-                 to_int(height + 2 * line_width));
+                 to_int(width + 2 * line_width), to_int(height + 2 * line_width));
 }
 
 int frame_ring_width(qint64 line_width)
@@ -49,8 +48,11 @@ QColor frame_colour(const QString &name)
     return QColor::fromString(names.contains(name) ? name : QStringLiteral("red"));
 }
 
-OverlayWindow::OverlayWindow(AppState &state, const Facilities &facilities)
-    : QWidget(nullptr), state(state), facilities(facilities)
+OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
+                             const Configuration &configuration, const Facilities &facilities,
+                             FrameTrail &frame_trail)
+    : QWidget(nullptr), is_running(is_running), configuration(configuration),
+      facilities(facilities), frame_trail(frame_trail)
 {
     // Bypassing the window manager keeps it from wrapping the frame in a decoration that would
     // take the clicks meant for the window beneath.
@@ -77,17 +79,17 @@ QPoint OverlayWindow::pointer_in_device_pixels() const
 
 void OverlayWindow::update_position()
 {
-    const ConfigMap &config = state.current_config;
-    const bool wanted = state.is_running && state.show_frame_var &&
+    const ConfigMap &config = configuration.current_config;
+    const bool wanted = is_running && configuration.show_frame_var &&
                         config.text(QStringLiteral("target")) == QLatin1String("rect");
     if (!wanted) {
         hide_frame();
         return;
     }
     const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
-    const QRect rect = frame_geometry(pointer_in_device_pixels(),
-                                      config.number(QStringLiteral("width"), 80),
-                                      config.number(QStringLiteral("height"), 30), line_width);
+    const QRect rect =
+        frame_geometry(pointer_in_device_pixels(), config.number(QStringLiteral("width"), 80),
+                       config.number(QStringLiteral("height"), 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
         hide_frame();
         return;
@@ -107,7 +109,7 @@ void OverlayWindow::update_position()
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
-    state.frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
+    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
     update();
 }
 
@@ -116,7 +118,7 @@ void OverlayWindow::hide_frame()
     if (isVisible())
         hide();
     if (!placed.isNull())
-        state.frame_trail.hidden(frame_clock_ms());
+        frame_trail.hidden(frame_clock_ms());
     placed = QRect();
 }
 
