@@ -6,6 +6,7 @@
 #include "tesseract/tesseract_backend.h"
 #include "x11/x11_backends.h"
 #include "xcursor/xcursor_source.h"
+#include "xdg/xdg_file_opener.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ Facilities Facilities::absent()
     f.uia_client = std::make_shared<NullUiaClient>();
     f.window_system = std::make_shared<NullWindowSystem>();
     f.cursor_source = std::make_shared<NullCursorSource>();
+    f.file_opener = std::make_shared<NullFileOpener>();
     return f;
 }
 
@@ -67,6 +69,7 @@ Facilities probe_facilities()
 
     Facilities f = Facilities::absent();
     f.cursor_source = make_arrow_cursor_source();
+    f.file_opener = std::make_shared<XdgFileOpener>();
 
     // The order of the checks is the order of the lines printed for absent facilities.
     X11Probe x11 = probe_x11();

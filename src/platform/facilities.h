@@ -2,6 +2,7 @@
 
 #include "cursor_position.h"
 #include "cursor_source.h"
+#include "file_opener.h"
 #include "input_hooks.h"
 #include "ocr_engine.h"
 #include "screen_grabber.h"
@@ -44,6 +45,9 @@ struct Facilities
 
     // Always set: a missing arrow image is not a missing facility.
     std::shared_ptr<CursorSource> cursor_source;
+
+    // Always set, and not probed: whether a file can be opened is known only when it is tried.
+    std::shared_ptr<FileOpener> file_opener;
 
     // Every facility absent, with null backends (the image library stays present).
     static Facilities absent();

@@ -26,6 +26,8 @@ TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
     EXPECT_FALSE(f.input_hooks->create_mouse_hook({})->start());
     EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);
     EXPECT_THROW(f.window_system->window_from_point(1, 1), std::exception);
+    // Opening files is no optional facility: the opener is there even with everything off.
+    EXPECT_NE(f.file_opener, nullptr);
 
     const QStringList lines = capture.lines();
     const QStringList facilities = {

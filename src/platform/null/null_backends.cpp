@@ -2,6 +2,8 @@
 
 #include "platform/platform_error.h"
 
+#include <QTimer>
+
 namespace {
 
 class NullInputHook : public InputHook
@@ -46,4 +48,11 @@ std::optional<QRect> NullWindowSystem::window_rect(NativeWindow)
 std::optional<qint64> NullWindowSystem::window_pid(NativeWindow)
 {
     throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
+}
+
+void NullFileOpener::open(const QString &, Callback done)
+{
+    QTimer::singleShot(0, [done = std::move(done)] {
+        done(OpenOutcome::NoOpener, QStringLiteral("ファイルを開く機能がありません"));
+    });
 }

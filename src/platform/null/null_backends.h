@@ -2,6 +2,7 @@
 
 #include "platform/cursor_position.h"
 #include "platform/cursor_source.h"
+#include "platform/file_opener.h"
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
 #include "platform/screen_grabber.h"
@@ -59,4 +60,10 @@ class NullCursorSource : public CursorSource
 {
 public:
     std::optional<QImage> load_arrow() override { return std::nullopt; }
+};
+
+class NullFileOpener : public FileOpener
+{
+public:
+    void open(const QString &, Callback done) override;
 };
