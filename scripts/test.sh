@@ -17,6 +17,9 @@ run_ctest() {
 build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTOREBINA_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The browser test's driver, playwright-core, from npm at the locked version; the browser itself
+# is Debian's chromium.
+(cd "$root/tests/reports/browser" && npm ci --no-audit --no-fund --loglevel=error)
 run_ctest "$build"
 
 sanitized=(unit_tests widget_tests x11_tests desktop_tests)
