@@ -1,6 +1,7 @@
 #include "platform/null/null_backends.h"
 #include "records/record_format.h"
 #include "report_fixture.h"
+#include "reports/docx_report.h"
 #include "reports/html_report.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,8 @@
 #include <cstdio>
 
 // Writes a history of 30 records into the folder given as the argument and the page for it, as
-// the browser test's page: pictures of several sizes and colours, long enough to scroll.
+// the browser test's page: pictures of several sizes and colours, long enough to scroll. The
+// Word report of the same history goes beside it, to look at.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -36,5 +38,6 @@ int main(int argc, char **argv)
         return 1;
     NullFileOpener opener;
     run_html_creator(opener);
+    run_docx_creator(opener);
     return QFileInfo(QStringLiteral("index.html")).isFile() ? 0 : 1;
 }
