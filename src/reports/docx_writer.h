@@ -49,14 +49,14 @@ public:
     void set_italic(RunRef run, bool italic);
     void set_color(RunRef run, RgbColor color);
 
-    // The package bytes, as save writes them.
-    QByteArray package() const;
-
     // Writes the package to path beside the file and renames it into place, so that an existing
     // file is replaced whole or not at all. Throws ReportError.
     void save(const QString &path) const;
 
 private:
+    // The zip package, built in memory.
+    QByteArray package() const;
+
     struct Run
     {
         QString text;
