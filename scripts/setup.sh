@@ -17,6 +17,7 @@ test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
+  python3-docx libreoffice-writer-nogui poppler-utils chromium nodejs npm
 )
 
 packages=("${app_packages[@]}")
@@ -26,6 +27,11 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
+  # A nodejs from another repository carries its own npm (it provides and conflicts with
+  # Debian's), so a working npm command counts as the package.
+  if [[ "$p" == npm ]] && command -v npm >/dev/null; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

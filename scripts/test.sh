@@ -17,15 +17,18 @@ run_ctest() {
 build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTOREBINA_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The browser test's driver, playwright-core, from npm at the locked version; the browser itself
+# is Debian's chromium.
+(cd "$root/tests/reports/browser" && npm ci --no-audit --no-fund --loglevel=error)
 run_ctest "$build"
 
-sanitized=(unit_tests widget_tests x11_tests desktop_tests)
+sanitized=(unit_tests widget_tests x11_tests desktop_tests report_tests)
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
   -DTOREBINA_SANITIZE=address,undefined >/dev/null
 cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
 # Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
-ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop)_tests$'
+ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report)_tests$'
 
 if [[ "${1:-}" == "--thread-sanitizer" ]]; then
   tsan="$root/build/tsan"

@@ -12,6 +12,8 @@
 #include "platform/facilities.h"
 #include "records/history_restore.h"
 #include "records/records_panel.h"
+#include "reports/docx_report.h"
+#include "reports/html_report.h"
 #include "settings/configuration.h"
 #include "settings/window_geometry.h"
 
@@ -55,6 +57,9 @@ void MainWindow::connect_editing(Prompts &prompts)
     paint = std::make_unique<PaintEdit>(store, *panel, prompts, configuration.current_config,
                                         facilities, recording);
     connect(menus, &RecordMenus::paint_requested, paint.get(), &PaintEdit::edit_image_with_paint);
+    connect(menus, &RecordMenus::html_requested, this,
+            [this] { run_html_creator(*facilities.file_opener); });
+    connect(menus, &RecordMenus::word_requested, this, &MainWindow::_run_docx_creator);
     connect(menus, &RecordMenus::bulk_edit_requested, bulk_edit.get(),
             &BulkEdit::open_bulk_edit_window);
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
@@ -101,6 +106,11 @@ void MainWindow::show_recording_state(bool recording)
                                         : QStringLiteral(" ⏸ 停止中 "));
     lbl_status_state->setStyleSheet(recording ? styles::STATUS_STATE_RECORDING
                                               : styles::STATUS_STATE_STOPPED);
+}
+
+void MainWindow::_run_docx_creator()
+{
+    run_docx_creator(*facilities.file_opener);
 }
 
 void MainWindow::adjust_thumbnails_by_sash()

@@ -45,6 +45,8 @@ public Q_SLOTS:
     void toggle_capture();
     void adjust_thumbnails_by_sash();
     void on_splitter_moved(int pos, int index);
+    // The Word report from the list menu; its failures are printed, never thrown.
+    void _run_docx_creator();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,7 @@
 #include "tesseract/tesseract_backend.h"
 #include "x11/x11_backends.h"
 #include "xcursor/xcursor_source.h"
+#include "xdg/xdg_file_opener.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ Facilities Facilities::absent()
     f.window_system = std::make_shared<NullWindowSystem>();
     f.cursor_source = std::make_shared<NullCursorSource>();
     f.paint_program = std::make_shared<NullPaintProgram>();
+    f.file_opener = std::make_shared<NullFileOpener>();
     return f;
 }
 
@@ -71,6 +73,7 @@ Facilities probe_facilities()
     f.cursor_source = make_arrow_cursor_source();
     f.paint_program =
         std::make_shared<SpawnedPaintProgram>(QString::fromLatin1(DEFAULT_PAINT_PROGRAM));
+    f.file_opener = std::make_shared<XdgFileOpener>();
 
     // The order of the checks is the order of the lines printed for absent facilities.
     X11Probe x11 = probe_x11();

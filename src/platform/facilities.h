@@ -2,6 +2,7 @@
 
 #include "cursor_position.h"
 #include "cursor_source.h"
+#include "file_opener.h"
 #include "input_hooks.h"
 #include "ocr_engine.h"
 #include "paint_program.h"
@@ -48,6 +49,9 @@ struct Facilities
     // Always set: the editor is looked for when an edit starts, and its absence is that edit's
     // failure.
     std::shared_ptr<PaintProgram> paint_program;
+
+    // Always set, and not probed: whether a file can be opened is known only when it is tried.
+    std::shared_ptr<FileOpener> file_opener;
 
     // Every facility absent, with null backends (the image library stays present).
     static Facilities absent();

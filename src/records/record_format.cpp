@@ -19,7 +19,7 @@ const QRegularExpression &record_image_pattern()
 
 const QRegularExpression &record_line_pattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A([0-9]{3})\\t"));
+    static const QRegularExpression pattern(QStringLiteral("\\A([0-9]{3,})\\t"));
     return pattern;
 }
 

@@ -51,7 +51,8 @@ ListItemParts parse_list_item_text(const QString &display_text);
 // The restore's image names: exactly three digits, "_", digits, ".png". The three digits out.
 std::optional<QString> match_record_image_name(const QString &file_name);
 
-// The reports' record lines: three digits and a TAB at the start. The three digits out.
+// The reports' record lines: three or more digits and a TAB at the start, so records from 1000
+// on are exported too. The digits out.
 std::optional<QString> match_record_line(const QString &line);
 
 // Every Unicode white-space character removed, the ideographic space included.

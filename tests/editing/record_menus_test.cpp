@@ -1,8 +1,11 @@
 #include "editing/record_menus.h"
+#include "fakes/fake_file_opener.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -158,6 +161,21 @@ TEST(RecordMenus, AnEntryWithoutARecordEditsWhatItShows)
     menu->actions().first()->trigger();
     ASSERT_EQ(paint.size(), 1);
     EXPECT_EQ(paint[0], (QVariantList{"007", "007\tR-Click\tleft over"}));
+}
+
+TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
+{
+    Menus m;
+    auto opener = std::make_shared<FakeFileOpener>();
+    m.facilities.file_opener = opener;
+    QDir().mkpath("history");
+    TempWorkingDirectory::write("history/history.txt", "001\tL-Click\tcap 001\n");
+    Q_EMIT m.menus().html_requested();
+    Q_EMIT m.menus().word_requested();
+    EXPECT_TRUE(QFile::exists("index.html"));
+    EXPECT_TRUE(QFile::exists("history_report.docx"));
+    EXPECT_EQ(opener->paths, (QStringList{QFileInfo("index.html").absoluteFilePath(),
+                                          QFileInfo("history_report.docx").absoluteFilePath()}));
 }
 
 } // namespace

@@ -26,13 +26,14 @@ TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
     EXPECT_FALSE(f.input_hooks->create_mouse_hook({})->start());
     EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);
     EXPECT_THROW(f.window_system->window_from_point(1, 1), std::exception);
+    // Opening files is no optional facility: the opener is there even with everything off.
+    EXPECT_NE(f.file_opener, nullptr);
 
     const QStringList lines = capture.lines();
     const QStringList facilities = {
-        QStringLiteral("カーソル位置の取得"), QStringLiteral("グローバル入力フック"),
-        QStringLiteral("画像ライブラリ"),     QStringLiteral("画面キャプチャ"),
-        QStringLiteral("Tesseract OCR エンジン"),
-        QStringLiteral("UI オートメーション (AT-SPI)")};
+        QStringLiteral("カーソル位置の取得"),     QStringLiteral("グローバル入力フック"),
+        QStringLiteral("画像ライブラリ"),         QStringLiteral("画面キャプチャ"),
+        QStringLiteral("Tesseract OCR エンジン"), QStringLiteral("UI オートメーション (AT-SPI)")};
     ASSERT_EQ(lines.size(), facilities.size()) << lines.join('\n').toStdString();
     for (int i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("機能チェック: ") + facilities[i]))

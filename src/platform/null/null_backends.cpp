@@ -2,6 +2,8 @@
 
 #include "platform/platform_error.h"
 
+#include <QTimer>
+
 namespace {
 
 class NullInputHook : public InputHook
@@ -51,4 +53,11 @@ std::optional<qint64> NullWindowSystem::window_pid(NativeWindow)
 void NullPaintProgram::edit(const QString &, const std::function<bool()> &)
 {
     throw PlatformError(QStringLiteral("ペイントプログラムがありません"));
+}
+
+void NullFileOpener::open(const QString &, Callback done)
+{
+    QTimer::singleShot(0, [done = std::move(done)] {
+        done(OpenOutcome::NoOpener, QStringLiteral("ファイルを開く機能がありません"));
+    });
 }

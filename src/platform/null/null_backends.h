@@ -2,6 +2,7 @@
 
 #include "platform/cursor_position.h"
 #include "platform/cursor_source.h"
+#include "platform/file_opener.h"
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
 #include "platform/paint_program.h"
@@ -66,4 +67,10 @@ class NullPaintProgram : public PaintProgram
 {
 public:
     void edit(const QString &, const std::function<bool()> &) override;
+};
+
+class NullFileOpener : public FileOpener
+{
+public:
+    void open(const QString &, Callback done) override;
 };

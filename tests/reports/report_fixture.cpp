@@ -1,0 +1,34 @@
+#include "report_fixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+QByteArray framed_png(QSize size, QColor fill)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    const QRgb black = qRgb(0, 0, 0);
+    for (int x = 0; x < size.width(); ++x) {
+        image.setPixel(x, 0, black);
+        image.setPixel(x, size.height() - 1, black);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        image.setPixel(0, y, black);
+        image.setPixel(size.width() - 1, y, black);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
