@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "bench_util.h"
 #include "capture/recording_session.h"
+#include "editing/record_deletion.h"
+#include "fakes/fake_prompts.h"
 #include "platform/facilities.h"
 #include "records/record_format.h"
 #include "records/record_store.h"
@@ -89,6 +91,8 @@ void measure_in_this_process(const Case &c)
     std::vector<double> same_height;
     std::vector<double> new_height;
     double peak_after_first = 0;
+    double deletion_ms = 0;
+    int deleted = 0;
     for (int run = 0; run < 3; ++run) {
         Configuration configuration;
         RecordStore store;
@@ -113,6 +117,20 @@ void measure_in_this_process(const Case &c)
         }
         if (run == 0)
             peak_after_first = peak_resident_mib();
+        // Deleting half of the records at once, on a copy of the folder, in the last run.
+        if (run == 2 && c.records >= 999) {
+            QStringList half;
+            for (int n = 1; n <= c.records; n += 2)
+                half.append(sequence_string(n));
+            FakePrompts yes;
+            RecordDeletion deletion(store, window->records_panel(), yes, [] { return false; });
+            deletion_ms = time_runs(1, [&] { deletion.delete_record(half); })[0];
+            deleted = int(half.size());
+            if (store.thumbnail_refs().size() != c.records - deleted)
+                std::printf("  %lld records left, expected %d\n",
+                            static_cast<long long>(store.thumbnail_refs().size()),
+                            c.records - deleted);
+        }
     }
     std::printf("(%s) %d records of %dx%d px (%s)\n", c.label, c.records, c.size.width(),
                 c.size.height(), c.targets);
@@ -126,6 +144,9 @@ void measure_in_this_process(const Case &c)
                 new_height.size());
     std::printf("    peak resident, first run         %8.1f MiB (%.1f MiB before it)\n",
                 peak_after_first, peak_before);
+    if (deleted > 0)
+        std::printf("    deleting %d of them at once      %8.1f ms (target: well under 1000 ms)\n",
+                    deleted, deletion_ms);
     std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include "records/record_format.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -99,11 +100,24 @@ void RecordStore::remove(const QStringList &seqs)
 
 std::optional<QString> RecordStore::delete_records(const QStringList &seqs)
 {
+    // One listing for all of them: each takes the first name the folder lists for it, as
+    // get_image_path_by_seq would.
+    QHash<QString, QString> images;
+    const QSet<QString> wanted(seqs.cbegin(), seqs.cend());
+    QDirIterator it(image_folder,
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString name = it.nextFileInfo().fileName();
+        const QString seq = name.section(u'_', 0, 0);
+        if (name.contains(u'_') && name.endsWith(QStringLiteral(".png")) && wanted.contains(seq) &&
+            !images.contains(seq))
+            images.insert(seq, history_image_path(name, image_folder));
+    }
     for (const QString &seq : seqs) {
-        const std::optional<QString> path = get_image_path_by_seq(seq, image_folder);
-        if (!path || !QFileInfo::exists(*path))
+        const QString path = images.value(seq);
+        if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
-        QFile file(*path);
+        QFile file(path);
         if (!file.remove())
             return QStringLiteral("ファイル削除に失敗 (No.%1): %2").arg(seq, file.errorString());
     }

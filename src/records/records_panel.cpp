@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -142,12 +143,12 @@ void RecordsPanel::on_records_removed(const QStringList &seqs)
 {
     thumb_strip->remove_thumbnails(seqs);
     // One list entry per sequence string, the first from the top.
-    for (const QString &seq : seqs) {
-        for (int row = 0; row < list_widget->count(); ++row) {
-            if (parse_list_item_text(list_widget->item(row)->text()).seq == seq) {
-                delete list_widget->takeItem(row);
-                break;
-            }
-        }
+    QSet<QString> left(seqs.cbegin(), seqs.cend());
+    for (int row = 0; row < list_widget->count() && !left.isEmpty();) {
+        const std::optional<QString> seq = parse_list_item_text(list_widget->item(row)->text()).seq;
+        if (seq && left.remove(*seq))
+            delete list_widget->takeItem(row);
+        else
+            ++row;
     }
 }
