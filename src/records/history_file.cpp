@@ -94,18 +94,7 @@ bool open_locked(const QByteArray &path, int flags, Fd &fd, QString *error)
     }
 }
 
-std::optional<QString> decode_utf8(const QByteArray &bytes, QString *error)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        set_error(error, QStringLiteral("UTF-8 として読み取れない文字があります"));
-        return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<QByteArray> read_all(int fd, QString *error)
+std::optional<QByteArray> read_all(int fd, const QString &path, QString *error)
 {
     QByteArray bytes;
     char buffer[65536];
@@ -114,7 +103,7 @@ std::optional<QByteArray> read_all(int fd, QString *error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            set_error(error, errno_text(QStringLiteral("read")));
+            set_error(error, errno_text(path));
             return std::nullopt;
         }
         if (n == 0)
@@ -123,25 +112,79 @@ std::optional<QByteArray> read_all(int fd, QString *error)
     }
 }
 
+QList<HistoryLine> decode_lines(const QByteArray &bytes)
+{
+    QList<HistoryLine> lines;
+    for (const QByteArray &line : split_byte_lines(bytes))
+        lines.append(HistoryLine::from_bytes(line));
+    return lines;
+}
+
 } // namespace
+
+HistoryLine HistoryLine::from_text(const QString &text)
+{
+    return {text.toUtf8(), text};
+}
+
+HistoryLine HistoryLine::from_bytes(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {bytes, std::nullopt};
+    return {bytes, std::move(text)};
+}
+
+std::optional<QString> HistoryLine::first_field() const
+{
+    const qsizetype tab = bytes.indexOf('\t');
+    if (tab < 0)
+        return std::nullopt;
+    if (text)
+        return text->left(text->indexOf(u'\t'));
+    return QString::fromUtf8(bytes.left(tab));
+}
 
 HistoryFile::HistoryFile(const QString &path) : file_path(path) {}
 
 bool HistoryFile::append(const QString &line, QString *error) const
 {
-    const QByteArray bytes = line.toUtf8() + LINE_END;
+    QByteArray bytes = line.toUtf8() + LINE_END;
     const std::lock_guard lock(history_mutex);
     Fd fd;
-    if (!open_locked(QFile::encodeName(file_path), O_WRONLY | O_APPEND | O_CREAT, fd, error))
+    if (!open_locked(QFile::encodeName(file_path), O_RDWR | O_APPEND | O_CREAT, fd, error))
         return false;
-    if (!write_all(fd.get(), bytes)) {
+    // Appends happen under the lock, so the end found here is where this line begins.
+    struct stat before
+    {
+    };
+    if (::fstat(fd.get(), &before) != 0) {
         set_error(error, errno_text(file_path));
+        return false;
+    }
+    if (before.st_size > 0) {
+        char last = 0;
+        if (::pread(fd.get(), &last, 1, before.st_size - 1) != 1) {
+            set_error(error, errno_text(file_path));
+            return false;
+        }
+        if (last != '\n' && last != '\r')
+            bytes.prepend(LINE_END);
+    }
+    if (!write_all(fd.get(), bytes)) {
+        QString text = errno_text(file_path);
+        // Half a line would glue the next record onto it, and one cut inside a character
+        // would make the line unreadable.
+        if (::ftruncate(fd.get(), before.st_size) != 0)
+            text += QStringLiteral(" (") + errno_text(QStringLiteral("ftruncate")) + u')';
+        set_error(error, text);
         return false;
     }
     return true;
 }
 
-std::optional<QStringList> HistoryFile::read_lines(QString *error) const
+std::optional<QList<HistoryLine>> HistoryFile::read_lines(QString *error) const
 {
     const std::lock_guard lock(history_mutex);
     Fd fd(::open(QFile::encodeName(file_path).constData(), O_RDONLY | O_CLOEXEC));
@@ -149,16 +192,13 @@ std::optional<QStringList> HistoryFile::read_lines(QString *error) const
         set_error(error, errno_text(file_path));
         return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = read_all(fd.get(), error);
+    const std::optional<QByteArray> bytes = read_all(fd.get(), file_path, error);
     if (!bytes)
         return std::nullopt;
-    const std::optional<QString> text = decode_utf8(*bytes, error);
-    if (!text)
-        return std::nullopt;
-    return split_text_lines(*text);
+    return decode_lines(*bytes);
 }
 
-bool HistoryFile::update(const std::function<QStringList(const QStringList &)> &edit,
+bool HistoryFile::update(const std::function<QList<HistoryLine>(const QList<HistoryLine> &)> &edit,
                          QString *error) const
 {
     const QByteArray path = QFile::encodeName(file_path);
@@ -166,16 +206,13 @@ bool HistoryFile::update(const std::function<QStringList(const QStringList &)> &
     Fd fd;
     if (!open_locked(path, O_RDWR | O_CREAT, fd, error))
         return false;
-    const std::optional<QByteArray> bytes = read_all(fd.get(), error);
+    const std::optional<QByteArray> bytes = read_all(fd.get(), file_path, error);
     if (!bytes)
-        return false;
-    const std::optional<QString> text = decode_utf8(*bytes, error);
-    if (!text)
         return false;
 
     QByteArray out;
-    for (const QString &line : edit(split_text_lines(*text)))
-        out += line.toUtf8() + LINE_END;
+    for (const HistoryLine &line : edit(decode_lines(*bytes)))
+        out += line.bytes + LINE_END;
 
     // The temporary file sits beside the original so that the rename stays on one filesystem.
     QByteArray temp_path = path + ".tmp-XXXXXX";

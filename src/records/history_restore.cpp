@@ -57,23 +57,38 @@ std::vector<RecordImage> list_record_images(const QString &folder)
             images.push_back({*seq, name});
     }
     std::stable_sort(images.begin(), images.end(), [](const RecordImage &a, const RecordImage &b) {
-        return a.seq.toInt() < b.seq.toInt();
+        return a.seq.toLongLong() < b.seq.toLongLong();
     });
     return images;
 }
 
 std::optional<QString> load_history_on_startup(RecordStore &store, bool has_image_library)
 {
+    // First, so that no way out below leaves numbers on disk to be given out again.
+    store.raise_counter_past_disk();
     const HistoryFile history = store.history_file();
     if (!QFileInfo::exists(history.path()))
         return NO_HISTORY_MESSAGE;
     QString error;
-    const std::optional<QStringList> file_lines = history.read_lines(&error);
+    const std::optional<QList<HistoryLine>> file_lines = history.read_lines(&error);
     if (!file_lines) {
         print_diagnostic(QStringLiteral("履歴読込エラー"), error);
         return std::nullopt;
     }
-    const QHash<QString, QString> lines = history_line_map(*file_lines);
+    QStringList readable;
+    readable.reserve(file_lines->size());
+    for (qsizetype i = 0; i < file_lines->size(); ++i) {
+        if (const std::optional<QString> &text = (*file_lines)[i].text) {
+            readable.append(*text);
+            continue;
+        }
+        print_diagnostic(
+            QStringLiteral("履歴読込エラー"),
+            QStringLiteral("%1 の %2 行目は UTF-8 として読み取れないため読み飛ばします")
+                .arg(history.path())
+                .arg(i + 1));
+    }
+    const QHash<QString, QString> lines = history_line_map(readable);
     if (!QDir(store.folder()).exists()) {
         QDir().mkpath(store.folder());
         return std::nullopt;

@@ -18,7 +18,7 @@ QHash<QString, QString> history_line_map(const QStringList &lines);
 
 struct RecordImage
 {
-    QString seq; // the three digits of the name
+    QString seq; // the digits of the name
     QString file_name;
 };
 
@@ -27,6 +27,7 @@ struct RecordImage
 std::vector<RecordImage> list_record_images(const QString &folder);
 
 // Puts the records that earlier runs left in the store's folder into the store, and numbering
-// continues after the highest. Reads only: nothing on disk is changed. The status text for the
-// window, when the restore has one.
+// continues after the highest number on disk, whether or not its record can be shown. A history
+// line that is not valid UTF-8 is reported with its line number and counts as missing. Reads
+// only: nothing on disk is changed. The status text for the window, when the restore has one.
 std::optional<QString> load_history_on_startup(RecordStore &store, bool has_image_library);

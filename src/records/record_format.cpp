@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 namespace {
 
@@ -13,7 +14,7 @@ const QString LIST_SEPARATOR = QStringLiteral("   ");
 const QRegularExpression &record_image_pattern()
 {
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{3})_[0-9]+\\.png")));
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{3,})_[0-9]+\\.png")));
     return pattern;
 }
 
@@ -33,9 +34,23 @@ std::optional<QString> first_capture(const QRegularExpression &pattern, const QS
 
 } // namespace
 
-QString sequence_string(int number)
+QString sequence_string(qint64 number)
 {
     return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> record_number(const QString &seq)
+{
+    static const QRegularExpression digits(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{3,}")));
+    if (!digits.match(seq).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = seq.toLongLong(&ok);
+    // One short of the largest, so that the next number still exists.
+    if (!ok || number == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return number;
 }
 
 QString make_record_line(const QString &seq, const QString &action, const QString &caption)

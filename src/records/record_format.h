@@ -11,7 +11,11 @@
 inline const QString UNKNOWN_OPERATION = QStringLiteral("(不明の操作)");
 
 // Decimal, zero-padded to at least three digits: 7 gives "007", 1000 gives "1000".
-QString sequence_string(int number);
+QString sequence_string(qint64 number);
+
+// The number of a sequence string of three or more digits, as the recognisers take them; nothing
+// for any other text and for numbers too large to count on from.
+std::optional<qint64> record_number(const QString &seq);
 
 // Sequence string, TAB, operation type, TAB, caption; always three fields.
 QString make_record_line(const QString &seq, const QString &action, const QString &caption);
@@ -48,7 +52,7 @@ struct ListItemParts
 // The inverse of format_list_item_text, as far as captions with runs of blanks allow.
 ListItemParts parse_list_item_text(const QString &display_text);
 
-// The restore's image names: exactly three digits, "_", digits, ".png". The three digits out.
+// The restore's image names: three or more digits, "_", digits, ".png". The digits out.
 std::optional<QString> match_record_image_name(const QString &file_name);
 
 // The reports' record lines: three or more digits and a TAB at the start, so records from 1000

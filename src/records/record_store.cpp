@@ -9,24 +9,16 @@
 
 namespace {
 
-// The first field of a line that has a TAB; a line without one names no record.
-std::optional<QString> line_seq(const QString &line)
-{
-    const qsizetype tab = line.indexOf(u'\t');
-    if (tab < 0)
-        return std::nullopt;
-    return line.left(tab);
-}
-
 // Ascending by the number of the first field, a line without a TAB counting as 0; equal
 // numbers keep their order.
-void sort_by_number(QStringList &lines)
+void sort_by_number(QList<HistoryLine> &lines)
 {
-    const auto number = [](const QString &line) {
-        return line_seq(line).value_or(QString()).toLongLong();
+    const auto number = [](const HistoryLine &line) {
+        return line.first_field().value_or(QString()).toLongLong();
     };
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&](const QString &a, const QString &b) { return number(a) < number(b); });
+    std::stable_sort(lines.begin(), lines.end(), [&](const HistoryLine &a, const HistoryLine &b) {
+        return number(a) < number(b);
+    });
 }
 
 } // namespace
@@ -43,9 +35,27 @@ QString RecordStore::take_next_sequence()
     return seq;
 }
 
-void RecordStore::raise_counter_past(int number)
+void RecordStore::raise_counter_past(qint64 number)
 {
     save_counter = std::max(save_counter, number + 1);
+}
+
+void RecordStore::raise_counter_past_disk()
+{
+    QDirIterator it(image_folder,
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const std::optional<QString> seq = match_record_image_name(it.nextFileInfo().fileName());
+        if (const std::optional<qint64> number = seq ? record_number(*seq) : std::nullopt)
+            raise_counter_past(*number);
+    }
+    if (const std::optional<QList<HistoryLine>> lines = history_file().read_lines()) {
+        for (const HistoryLine &line : *lines) {
+            const std::optional<QString> seq = line.first_field();
+            if (const std::optional<qint64> number = seq ? record_number(*seq) : std::nullopt)
+                raise_counter_past(*number);
+        }
+    }
 }
 
 QStringList RecordStore::lines() const
@@ -68,7 +78,8 @@ void RecordStore::add_restored(const QList<StoredRecord> &records)
 {
     for (const StoredRecord &record : records) {
         table.insert_or_replace(record.seq, {record.image, record.line});
-        raise_counter_past(record.seq.toInt());
+        if (const std::optional<qint64> number = record_number(record.seq))
+            raise_counter_past(*number);
     }
     Q_EMIT records_restored(records);
 }
@@ -124,11 +135,12 @@ std::optional<QString> RecordStore::delete_records(const QStringList &seqs)
     const HistoryFile history = history_file();
     if (QFileInfo::exists(history.path())) {
         QString error;
+        // Every other line goes back as it was, a damaged one included.
         const bool written = history.update(
-            [&](const QStringList &lines) {
-                QStringList kept;
-                for (const QString &line : lines) {
-                    const std::optional<QString> seq = line_seq(line);
+            [&](const QList<HistoryLine> &lines) {
+                QList<HistoryLine> kept;
+                for (const HistoryLine &line : lines) {
+                    const std::optional<QString> seq = line.first_field();
                     if (!seq || !seqs.contains(*seq))
                         kept.append(line);
                 }
@@ -147,10 +159,13 @@ std::optional<QString> RecordStore::rewrite_history(const QStringList &lines,
 {
     QString error;
     const bool written = history_file().update(
-        [&](const QStringList &old_lines) {
-            QStringList out = lines;
-            for (const QString &line : old_lines) {
-                if (const std::optional<QString> seq = line_seq(line); seq && keep.contains(*seq))
+        [&](const QList<HistoryLine> &old_lines) {
+            QList<HistoryLine> out;
+            for (const QString &line : lines)
+                out.append(HistoryLine::from_text(line));
+            for (const HistoryLine &line : old_lines) {
+                if (const std::optional<QString> seq = line.first_field();
+                    seq && keep.contains(*seq))
                     out.append(line);
             }
             sort_by_number(out);

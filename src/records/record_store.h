@@ -38,9 +38,14 @@ public:
     // history file while the table does not know it yet.
     QString take_next_sequence();
     const QSet<QString> &pending_sequences() const { return pending; }
-    int next_number() const { return save_counter; }
+    qint64 next_number() const { return save_counter; }
     // Numbering goes on after a number found on disk.
-    void raise_counter_past(int number);
+    void raise_counter_past(qint64 number);
+    // Numbering goes on after every number on disk: the record images' names and the history
+    // lines, also those that the restore cannot show (a line without its image, a damaged line,
+    // a file that does not load). Reads only, and reports nothing: whatever fails, the numbers
+    // that could be read count.
+    void raise_counter_past_disk();
 
     const RecordTable &thumbnail_refs() const { return table; }
     const Record *find(const QString &seq) const { return table.find(seq); }
@@ -81,7 +86,7 @@ Q_SIGNALS:
 private:
     QString image_folder;
     QString history_path;
-    int save_counter = 1;
+    qint64 save_counter = 1;
     QSet<QString> pending;
     RecordTable table;
 };

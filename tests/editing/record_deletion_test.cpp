@@ -179,18 +179,31 @@ TEST(RecordDeletion, AFailedStageLeavesTheLaterOnesUntouched)
         EXPECT_EQ(d.selected_seq(), "002");
     }
     {
-        // A history file that cannot be read back keeps every byte.
+        // A history file that cannot be rewritten: a folder took its place after the restore.
         Deletion d({"001", "002"});
-        TempWorkingDirectory::write("history/history.txt",
-                                    Deletion::history() + "003\tL-Click\t\xff\n");
-        const QByteArray before = Deletion::history();
+        ASSERT_TRUE(QFile::remove("history/history.txt"));
+        ASSERT_TRUE(QDir().mkpath("history/history.txt/inside"));
         d.delete_now({"001"});
         EXPECT_TRUE(d.status().startsWith(QStringLiteral("履歴更新エラー: "))) << d.status();
+        EXPECT_GT(d.status().size(), QStringLiteral("履歴更新エラー: ").size());
         EXPECT_FALSE(QFile::exists("history/001_20250101090000.png"));
-        EXPECT_EQ(Deletion::history(), before);
+        EXPECT_EQ(QDir("history/history.txt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"inside"});
         EXPECT_EQ(d.strip_seqs(), (QStringList{"002", "001"}));
+        EXPECT_EQ(d.list_texts().size(), 2);
         EXPECT_EQ(d.selected_seq(), "002");
     }
+}
+
+// A line that is not valid UTF-8 is still the user's: a deletion of other records writes it back
+// byte for byte, and only the deleted records' own lines go, damaged or not.
+TEST(RecordDeletion, DamagedLinesOfOtherRecordsStay)
+{
+    Deletion d({"001", "002", "004"}, "003\tL-Click\t\xe3\x83\r\n\xff\xfe\n002\tR-Click\t\xff\n");
+    d.delete_now({"002"});
+    EXPECT_EQ(d.status(), QStringLiteral("通番 No.002 を正常に削除しました。"));
+    EXPECT_EQ(Deletion::history(), "001\tL-Click\tcap 001\n004\tL-Click\tcap 004\n"
+                                   "003\tL-Click\t\xe3\x83\n\xff\xfe\n");
 }
 
 } // namespace

@@ -1,16 +1,31 @@
 #include "records/history_file.h"
 #include "support/temp_cwd.h"
+#include "support/tmpfs_mount.h"
 
-#include <gtest/gtest.h>
-
+#include <QFileInfo>
 #include <QSet>
-
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The texts of the lines, a damaged one as "?" and its bytes.
+QStringList texts(const std::optional<QList<HistoryLine>> &lines)
+{
+    QStringList out;
+    for (const HistoryLine &line : lines.value_or(QList<HistoryLine>()))
+        out.append(
+            line.text.value_or(QStringLiteral("?") + QString::fromLatin1(line.bytes.toHex())));
+    return out;
+}
+
+QList<HistoryLine> unchanged(const QList<HistoryLine> &lines)
+{
+    return lines;
+}
 
 TEST(HistoryFile, AppendsWholeLinesAndReadsEveryLineEnd)
 {
@@ -23,7 +38,43 @@ TEST(HistoryFile, AppendsWholeLinesAndReadsEveryLineEnd)
                          "002\tR-Click\t\n"));
 
     TempWorkingDirectory::write(file.path(), "a\r\nb\rc\n\nd");
-    EXPECT_EQ(file.read_lines(), (QStringList{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(texts(file.read_lines()), (QStringList{"a", "b", "c", "", "d"}));
+}
+
+TEST(HistoryFile, AnAppendNeverGluesOntoALineWithoutItsEnd)
+{
+    struct Case
+    {
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"001\tL-Click\tedited", "001\tL-Click\tedited\n002\tL-Click\tnew\n"},
+        {"001\tL-Click\tA\r\n", "001\tL-Click\tA\r\n002\tL-Click\tnew\n"},
+        {"001\tL-Click\tA\r", "001\tL-Click\tA\r002\tL-Click\tnew\n"},
+        {"", "002\tL-Click\tnew\n"},
+    };
+    for (const Case &c : cases) {
+        TempWorkingDirectory cwd;
+        HistoryFile file(cwd.file("history.txt"));
+        TempWorkingDirectory::write(file.path(), c.before);
+        ASSERT_TRUE(file.append(QStringLiteral("002\tL-Click\tnew")));
+        EXPECT_EQ(TempWorkingDirectory::read(file.path()), c.after) << c.before.constData();
+    }
+}
+
+TEST(HistoryFile, EachLineIsDecodedOnItsOwn)
+{
+    TempWorkingDirectory cwd;
+    HistoryFile file(cwd.file("history.txt"));
+    TempWorkingDirectory::write(file.path(), "001\tL-Click\tOK\r\n002\tL-Click\t\xe3\x83\n"
+                                             "\xff\xfe\n003\tL-Click\t\xe3\x83\x95\r");
+    const std::optional<QList<HistoryLine>> lines = file.read_lines();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(texts(lines), (QStringList{"001\tL-Click\tOK", "?303032094c2d436c69636b09e383",
+                                         "?fffe", QStringLiteral("003\tL-Click\tフ")}));
+    EXPECT_EQ((*lines)[1].first_field(), "002") << "a damaged line still names its record";
+    EXPECT_EQ((*lines)[2].first_field(), std::nullopt);
 }
 
 TEST(HistoryFile, ReadFailures)
@@ -34,26 +85,56 @@ TEST(HistoryFile, ReadFailures)
     EXPECT_FALSE(file.read_lines(&error));
     EXPECT_FALSE(error.isEmpty());
 
-    TempWorkingDirectory::write(file.path(), "001\tL-Click\t\xff\n");
+    // A rewrite never replaces a file it could not read.
+    QDir(cwd.path()).mkpath("history.txt/inside");
     error.clear();
     EXPECT_FALSE(file.read_lines(&error));
     EXPECT_FALSE(error.isEmpty());
-    // A rewrite never replaces a file it could not read.
-    EXPECT_FALSE(file.update([](const QStringList &) { return QStringList{}; }));
-    EXPECT_EQ(TempWorkingDirectory::read(file.path()), QByteArray("001\tL-Click\t\xff\n"));
+    EXPECT_FALSE(file.update([](const QList<HistoryLine> &) { return QList<HistoryLine>{}; }));
+    EXPECT_TRUE(QFileInfo(cwd.file("history.txt/inside")).isDir());
 }
 
 TEST(HistoryFile, UpdateRewritesThroughATemporaryFile)
 {
     TempWorkingDirectory cwd;
     HistoryFile file(cwd.file("history.txt"));
-    TempWorkingDirectory::write(file.path(), "1\r\n2\r\n3");
-    ASSERT_TRUE(file.update([](QStringList lines) {
-        lines.removeAll("2");
+    TempWorkingDirectory::write(file.path(), "1\r\n2\r\n\xff\tdamaged\xfe\n3");
+    ASSERT_TRUE(file.update([](QList<HistoryLine> lines) {
+        lines.removeAt(1);
+        lines.append(HistoryLine::from_text(QStringLiteral("4\tneu")));
         return lines;
     }));
-    EXPECT_EQ(TempWorkingDirectory::read(file.path()), QByteArray("1\n3\n"));
+    // The lines it was not asked to change keep their bytes, a damaged one included.
+    EXPECT_EQ(TempWorkingDirectory::read(file.path()),
+              QByteArray("1\n\xff\tdamaged\xfe\n3\n4\tneu\n"));
     EXPECT_EQ(QDir(cwd.path()).entryList(QDir::Files), QStringList{"history.txt"});
+}
+
+// A full disk, for real: the append writes part of its line, then the filesystem refuses the rest.
+TEST(HistoryFile, AFullDiskLeavesTheFileAsItWas)
+{
+    TmpfsMount disk("64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.failure().toStdString();
+    HistoryFile file(disk.file("history.txt"));
+    // Ten bytes short of a whole page: a line of more than ten bytes finds room for its start only.
+    QByteArray before = "001\tL-Click\t";
+    before += QByteArray(4096 - 10 - 1 - before.size(), 'a') + '\n';
+    ASSERT_EQ(before.size(), 4086);
+    TempWorkingDirectory::write(file.path(), before);
+    ASSERT_TRUE(disk.fill("filler"));
+
+    QString error;
+    EXPECT_FALSE(file.append(QStringLiteral("002\tL-Click\tテキスト"), &error));
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << error.toStdString();
+    EXPECT_EQ(TempWorkingDirectory::read(file.path()), before);
+
+    // Once there is room again the next line lands whole after the last one.
+    ASSERT_TRUE(QFile::remove(disk.file("filler")));
+    ASSERT_TRUE(file.append(QStringLiteral("003\tL-Click\tテキスト")));
+    EXPECT_EQ(TempWorkingDirectory::read(file.path()),
+              before + QStringLiteral("003\tL-Click\tテキスト\n").toUtf8());
 }
 
 QSet<QString> expected_lines(int writers, int lines_each)
@@ -71,10 +152,9 @@ QSet<QString> expected_lines(int writers, int lines_each)
 
 void expect_each_line_once(const HistoryFile &file, const QSet<QString> &expected)
 {
-    const std::optional<QStringList> lines = file.read_lines();
-    ASSERT_TRUE(lines);
-    EXPECT_EQ(lines->size(), expected.size());
-    EXPECT_EQ(QSet<QString>(lines->begin(), lines->end()), expected);
+    const QStringList lines = texts(file.read_lines());
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()), expected);
 }
 
 TEST(HistoryFile, NoAppendIsLostOrTornWhileRewritesRun)
@@ -90,7 +170,7 @@ TEST(HistoryFile, NoAppendIsLostOrTornWhileRewritesRun)
     std::thread rewriter([&] {
         // Paced, so that appends and rewrites really alternate instead of one side starving.
         while (!done) {
-            file.update([](const QStringList &lines) { return lines; });
+            file.update(unchanged);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
@@ -131,7 +211,7 @@ TEST(HistoryFile, NoAppendIsLostAcrossProcesses)
     }
     int running = writers;
     while (running > 0) {
-        file.update([](const QStringList &lines) { return lines; });
+        file.update(unchanged);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         int status = 0;
         while (waitpid(-1, &status, WNOHANG) > 0)

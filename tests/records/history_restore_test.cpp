@@ -36,14 +36,16 @@ struct History : TestWorld
 
     void restore() { window().restore_history(); }
 
-    // Every file of the history folder with its bytes.
+    // Every file and folder of the working directory, files with their bytes.
     static QMap<QString, QByteArray> disk()
     {
         QMap<QString, QByteArray> files;
-        QDirIterator it("history", QDir::Files | QDir::Hidden);
+        QDirIterator it(".", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            files.insert(path, TempWorkingDirectory::read(path));
+            files.insert(path, it.fileInfo().isDir() ? QByteArray("<folder>")
+                                                     : TempWorkingDirectory::read(path));
         }
         return files;
     }
@@ -90,19 +92,20 @@ TEST(HistoryRestore, LinesAndNamesDecideWhatComesBack)
     h.image("004_20240101090000.png", 14);
     h.image("005_1.png", 15);
     h.image("006_20240101090000.png", 16);
-    for (const char *name : {"1000_20240101090000.png", "7_20240101090000.png", "007_shot.png",
-                             "007_20240101090000.PNG", "008_.png"})
+    h.image("1000_20240101090000.png", 20);
+    for (const char *name :
+         {"7_20240101090000.png", "007_shot.png", "007_20240101090000.PNG", "008_.png"})
         h.image(name, 20);
     const QMap<QString, QByteArray> before = History::disk();
     h.restore();
 
-    EXPECT_EQ(h.list_texts(), (QStringList{"006   L-Click    a  b", "005" + PLACEHOLDER,
-                                           "004   L-Click   ", "003   R-Click   Cancel"}));
+    EXPECT_EQ(h.list_texts(),
+              (QStringList{"1000" + PLACEHOLDER, "006   L-Click    a  b", "005" + PLACEHOLDER,
+                           "004   L-Click   ", "003   R-Click   Cancel"}));
     EXPECT_EQ(h.store().find("006")->line, "006\tL-Click\t a  b");
     EXPECT_EQ(h.store().find("004")->line, "004\tL-Click");
-    EXPECT_EQ(h.table_keys(), (QStringList{"003", "004", "005", "006"}));
-    EXPECT_EQ(h.store().next_number(), 7)
-        << "neither the line of 009 nor the four-digit name counts";
+    EXPECT_EQ(h.table_keys(), (QStringList{"003", "004", "005", "006", "1000"}));
+    EXPECT_EQ(h.store().next_number(), 1001);
     EXPECT_EQ(History::disk(), before);
 }
 
@@ -130,7 +133,8 @@ TEST(HistoryRestore, UnreadableImagesAreReportedAndSkipped)
                                           "(history/012_20240101090000.png)")}));
     EXPECT_EQ(h.list_texts(), QStringList{"001   L-Click   first"});
     EXPECT_EQ(h.strip_seqs(), QStringList{"001"});
-    EXPECT_EQ(h.store().next_number(), 2) << "so the next capture is numbered 002";
+    EXPECT_EQ(h.store().next_number(), 13)
+        << "the numbers of files that do not load are on disk all the same";
     EXPECT_EQ(h.selected_seq(), "001");
     EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
     EXPECT_EQ(History::disk(), before);
@@ -174,16 +178,15 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
         bool has_image_library;
         const char *image;
         QString status;
-        QString diagnostic_start;
         int list_count; // the list starts with one entry
+        qint64 next_number;
     };
     const QString waiting = QStringLiteral("システム待機中...");
     const Case cases[] = {
-        {"no history file", {}, true, "001_20240101090000.png", NO_HISTORY_MESSAGE, {}, 1},
-        {"not UTF-8", "001\tL-Click\t\xff\xfe\n", true, "001_20240101090000.png", waiting,
-         QStringLiteral("履歴読込エラー: "), 1},
-        {"no image library", "001\tL-Click\tOK\n", false, "001_20240101090000.png", waiting, {}, 0},
-        {"no record image", "001\tL-Click\tOK\n", true, "1000_20240101090000.png", waiting, {}, 0},
+        // Numbering goes past the image all the same: new records must not take its number.
+        {"no history file", {}, true, "001_20240101090000.png", NO_HISTORY_MESSAGE, 1, 2},
+        {"no image library", "001\tL-Click\tOK\n", false, "001_20240101090000.png", waiting, 0, 2},
+        {"no record image", "001\tL-Click\tOK\n", true, "1000_shot.png", waiting, 0, 2},
     };
     for (const Case &c : cases) {
         History h(c.has_image_library);
@@ -195,20 +198,120 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
 
         ScopedDiagnosticCapture capture;
         h.restore();
-        if (c.diagnostic_start.isEmpty()) {
-            EXPECT_TRUE(capture.lines().isEmpty()) << c.name;
-        } else {
-            ASSERT_EQ(capture.lines().size(), 1) << c.name;
-            EXPECT_TRUE(capture.lines()[0].startsWith(c.diagnostic_start)) << c.name;
-            EXPECT_GT(capture.lines()[0].size(), c.diagnostic_start.size()) << c.name;
-        }
+        EXPECT_TRUE(capture.lines().isEmpty()) << c.name;
         EXPECT_EQ(h.status(), c.status) << c.name;
         EXPECT_EQ(h.list().count(), c.list_count) << c.name;
         EXPECT_TRUE(h.strip().isEmpty()) << c.name;
         EXPECT_TRUE(h.store().thumbnail_refs().empty()) << c.name;
-        EXPECT_EQ(h.store().next_number(), 1) << c.name;
+        EXPECT_EQ(h.store().next_number(), c.next_number) << c.name;
         EXPECT_FALSE(h.selected_seq()) << c.name;
         EXPECT_EQ(History::disk(), before) << c.name;
+    }
+}
+
+QByteArray png_bytes(int width)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    test_image(width, 10).save(&buffer, "PNG");
+    return png;
+}
+
+// History folders as a careful user may meet them, damaged by a crash, a full disk or an editor:
+// each record that can be shown is, each failure is said once, numbering goes on after every
+// number on disk, and the start changes no file.
+TEST(HistoryRestore, DamagedFoldersGiveBackEveryRecordTheyCan)
+{
+    struct Case
+    {
+        const char *name;
+        QMap<QString, QByteArray> files; // a null array: a folder
+        QStringList list;
+        qint64 next_number;
+        QStringList diagnostics;
+        bool restored = true;
+    };
+    const QByteArray png = png_bytes(12);
+    const Case cases[] = {
+        {"a line that is not UTF-8",
+         {{"history.txt", "001\tL-Click\tone\n002\tL-Click\t\xe3\x83\n003\tL-Click\tthree\n"},
+          {"001_20250101090000.png", png},
+          {"002_20250101090000.png", png},
+          {"003_20250101090000.png", png}},
+         {"003   L-Click   three", "002" + PLACEHOLDER, "001   L-Click   one"},
+         4,
+         {QStringLiteral("履歴読込エラー: ./history/history.txt の 2 行目は UTF-8 "
+                         "として読み取れないため読み飛ばします")}},
+        {"no final line end",
+         {{"history.txt", "001\tL-Click\tone\r\n002\tR-Click\tlast"},
+          {"001_20250101090000.png", png},
+          {"002_20250101090000.png", png}},
+         {"002   R-Click   last", "001   L-Click   one"},
+         3,
+         {}},
+        {"four and five digits",
+         {{"history.txt", "999\tL-Click\tA\n1000\tL-Click\tB\n12345\tR-Click\tC\n"},
+          {"12345_20250101090000.png", png},
+          {"1000_20250101090000.png", png},
+          {"999_20250101090000.png", png}},
+         {"12345   R-Click   C", "1000   L-Click   B", "999   L-Click   A"},
+         12346,
+         {}},
+        {"a line without its image",
+         {{"history.txt", "001\tL-Click\tone\n050\tL-Click\tgone\n"},
+          {"001_20250101090000.png", png}},
+         {"001   L-Click   one"},
+         51,
+         {}},
+        {"an image without its line",
+         {{"history.txt", "001\tL-Click\tone\n"},
+          {"001_20250101090000.png", png},
+          {"007_20250101090000.png", png}},
+         {"007" + PLACEHOLDER, "001   L-Click   one"},
+         8,
+         {}},
+        {"an empty image and a text file named like one",
+         {{"history.txt", "001\tL-Click\tone\n"},
+          {"001_20250101090000.png", png},
+          {"002_20250101090000.png", ""},
+          {"004_20250101090000.png", "001\tL-Click\tnot an image\n"}},
+         {"001   L-Click   one"},
+         5,
+         {QStringLiteral("復元エラー (通番 No.002): 画像として読み込めません "
+                         "(history/002_20250101090000.png)"),
+          QStringLiteral("復元エラー (通番 No.004): 画像として読み込めません "
+                         "(history/004_20250101090000.png)")}},
+        {"the history file a folder",
+         {{"history.txt", {}}, {"001_20250101090000.png", png}, {"002_20250101090000.png", png}},
+         {},
+         3,
+         {QStringLiteral("履歴読込エラー: ./history/history.txt: Is a directory")},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        History h;
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+            if (it.value().isNull())
+                QDir().mkpath("history/" + it.key());
+            else
+                h.file(it.key(), it.value());
+        }
+        const QMap<QString, QByteArray> before = History::disk();
+
+        ScopedDiagnosticCapture capture;
+        h.restore();
+        EXPECT_EQ(h.list_texts(), c.list);
+        QStringList strip;
+        for (const QString &text : c.list)
+            strip.append(text.section(u' ', 0, 0));
+        EXPECT_EQ(h.strip_seqs(), strip);
+        EXPECT_EQ(h.store().next_number(), c.next_number);
+        EXPECT_EQ(capture.lines(), c.diagnostics);
+        EXPECT_EQ(h.status(),
+                  c.restored ? RESTORE_DONE_MESSAGE : QStringLiteral("システム待機中..."));
+        EXPECT_EQ(History::disk(), before);
     }
 }
 

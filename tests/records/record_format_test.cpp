@@ -94,7 +94,9 @@ TEST(Recognisers, RecordImageNames)
         {"3_20250101.png", std::nullopt},
         {"03_20250101.png", std::nullopt},
         {"003_20250101.PNG", std::nullopt},
-        {"1000_20240101090000.png", std::nullopt},
+        {"1000_20240101090000.png", "1000"},
+        {"12345_1.png", "12345"},
+        {"0010_1.png", "0010"},
         {"007_shot.png", std::nullopt},
         {"007_2024a.png", std::nullopt},
         {"x007_1.png", std::nullopt},
@@ -105,6 +107,24 @@ TEST(Recognisers, RecordImageNames)
     };
     for (const auto &[name, seq] : cases)
         EXPECT_EQ(match_record_image_name(name), seq) << name.toStdString();
+}
+
+TEST(Recognisers, RecordNumbers)
+{
+    const std::pair<QString, std::optional<qint64>> cases[] = {
+        {"001", 1},
+        {"1000", 1000},
+        {"0010", 10},
+        {"9223372036854775806", 9223372036854775806},
+        // No number would follow it.
+        {"9223372036854775807", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"01", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[seq, number] : cases)
+        EXPECT_EQ(record_number(seq), number) << seq.toStdString();
 }
 
 TEST(Recognisers, RecordLines)
