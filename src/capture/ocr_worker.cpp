@@ -42,9 +42,13 @@ void OcrWorker::run()
     try {
         capture();
     } catch (const std::exception &e) {
-        report_failure(error_text(e));
+        const QString error = error_text(e);
+        print_diagnostic(QStringLiteral("OcrWorker 致命的エラー"), error);
+        report_failure(error);
     } catch (...) {
-        report_failure(QStringLiteral("不明なエラー"));
+        const QString error = QStringLiteral("不明なエラー");
+        print_diagnostic(QStringLiteral("OcrWorker 致命的エラー"), error);
+        report_failure(error);
     }
 }
 
@@ -67,14 +71,22 @@ void OcrWorker::capture()
     if (config.flag(QStringLiteral("capture_cursor")))
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
+    // From here on a failed record shows what it captured; the whole screenshot would cost
+    // megabytes for every failure of a burst on a full disk.
+    result_image = crop;
 
     if (!QDir().mkpath(context.image_folder))
         fail(QStringLiteral("%1 を作成できません").arg(context.image_folder));
     const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()),
                                             context.image_folder);
     QString error;
-    if (!write_png_file(crop, path, &error))
+    // A record is whole only with its image and its line on disk; one without either would
+    // look normal in the window and be gone at the next start, so it is shown as failed.
+    if (!write_png_file(crop, path, &error)) {
         print_diagnostic(QStringLiteral("画像保存エラー"), error);
+        report_failure(QStringLiteral("画像保存エラー: %1").arg(error));
+        return;
+    }
 
     char uia = use_uia ? 'x' : '-';
     char ocr = use_ocr ? 'x' : '-';
@@ -83,8 +95,12 @@ void OcrWorker::capture()
     const QString caption =
         clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
     const QString line = make_record_line(seq_str, op_type, caption);
-    if (!context.history.append(line, &error))
+    if (!context.history.append(line, &error)) {
+        // The image is whole and stays: the next start shows it with the placeholder line.
         print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
+        report_failure(QStringLiteral("履歴ファイル追記エラー: %1").arg(error));
+        return;
+    }
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
     Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr));
@@ -163,13 +179,13 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
 
 void OcrWorker::report_failure(const QString &error)
 {
-    print_diagnostic(QStringLiteral("OcrWorker 致命的エラー"), error);
     // A failure here as well ends the worker without a record; its number stays used.
     try {
-        Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
         Q_EMIT finished_signal(
             make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")), seq_str,
-            screenshot, ERROR_TAG);
+            result_image.isNull() ? screenshot : result_image, ERROR_TAG);
+        // After the result, whose own status text would otherwise hide the reason.
+        Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
     } catch (...) {
     }
 }

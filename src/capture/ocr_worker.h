@@ -48,6 +48,7 @@ private:
     void capture();
     void repair_frame(QImage &crop, const QRect &box);
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
+    // The failed record: the failure entry, then the reason as the status text.
     void report_failure(const QString &error);
 
     const CaptureContext context;
@@ -66,6 +67,8 @@ private:
     const QString seq_str;
     // Where the frame overlay stood around the time of the click.
     const QList<FramePlacement> frames;
+    // The crop once it is made: the image of a record that fails after that.
+    QImage result_image;
 };
 
 // What OCR reads when whole-frame reading is on: the crop, enlarged to at least 300 x 100.

@@ -1,8 +1,11 @@
 #include "png_writer.h"
 
 #include <QFile>
-
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,8 +33,8 @@ struct PngWriter
     }
     static void on_write(png_structp png, png_bytep data, png_size_t length)
     {
-        static_cast<PngWriter *>(png_get_io_ptr(png))->out.append(
-            reinterpret_cast<const char *>(data), qsizetype(length));
+        static_cast<PngWriter *>(png_get_io_ptr(png))
+            ->out.append(reinterpret_cast<const char *>(data), qsizetype(length));
     }
     static void on_flush(png_structp) {}
 };
@@ -69,8 +72,8 @@ std::optional<QByteArray> encode_png(const QImage &image, QString *error)
         return std::nullopt;
     }
     const bool alpha = image.hasAlphaChannel();
-    const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888
-                                                    : QImage::Format_RGB32);
+    const QImage rows =
+        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB32);
     PngWriter writer;
     if (!writer.png || !writer.info || !encode_rows(writer, rows, alpha)) {
         if (error)
@@ -85,12 +88,31 @@ bool write_png_file(const QImage &image, const QString &path, QString *error)
     const std::optional<QByteArray> bytes = encode_png(image, error);
     if (!bytes)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(*bytes) != bytes->size() || !file.flush()) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto fail = [&](int code) {
         if (error)
-            *error = file.errorString();
+            *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
         return false;
+    };
+    // Never over a file that is already there: it is not ours.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(errno);
+    int failure = 0;
+    for (qsizetype done = 0; done < bytes->size() && failure == 0;) {
+        const ssize_t n = ::write(fd, bytes->constData() + done, size_t(bytes->size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            failure = EIO;
+        else if (errno != EINTR)
+            failure = errno;
     }
-    return true;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0)
+        return true;
+    // A cut or empty image would come back as a record after a restart.
+    ::unlink(name.constData());
+    return fail(failure);
 }

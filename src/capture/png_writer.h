@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-
 #include <optional>
 
 // PNG encoding tuned for screenshots: zlib level 1 with the Sub filter. On a 1920 x 1080 shot of
@@ -12,5 +11,6 @@
 // RGB32 and RGB888 images become 8-bit RGB, images with alpha 8-bit RGBA.
 std::optional<QByteArray> encode_png(const QImage &image, QString *error = nullptr);
 
-// Writes the image to path, creating or emptying the file.
+// Writes the image to a new file at path: the whole image or no file. A file already there is
+// left alone and the write fails.
 bool write_png_file(const QImage &image, const QString &path, QString *error = nullptr);

@@ -8,10 +8,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +44,8 @@ struct Outcome
     std::optional<Finished> finished;
     int finished_count = 0;
     QStringList diagnostics;
+    // Both signals in the order the worker emitted them: "status" and "finished".
+    QStringList order;
 };
 
 // One capture worker at a time over fake readers; numbers come from the world's store.
@@ -68,10 +72,17 @@ struct Worker : TestWorld
             {image ? *image : screen, sx, sy, ex, ey, cx, cy, QStringLiteral("L-Click")});
         QSignalSpy statuses(&worker, &OcrWorker::status_signal);
         QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+        Outcome r;
+        // Direct: on the worker's thread, while this one only waits for it.
+        QObject::connect(
+            &worker, &OcrWorker::status_signal, &worker, [&r] { r.order.append("status"); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &worker, &OcrWorker::finished_signal, &worker, [&r] { r.order.append("finished"); },
+            Qt::DirectConnection);
         ScopedDiagnosticCapture capture;
         worker.start();
         worker.wait();
-        Outcome r;
         for (const QList<QVariant> &s : statuses)
             r.statuses.append(s[0].toString());
         r.finished_count = int(finished.size());
@@ -277,54 +288,77 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
     }
 }
 
-TEST(OcrWorker, PngThatCannotBeWrittenStillGivesARecord)
+// A capture whose image or line did not reach the disk is a failed record, whatever failed: the
+// failure entry, then the reason as the status text (after the entry, which would otherwise
+// replace it), and nothing of it in the history file.
+TEST(OcrWorker, ACaptureThatIsNotWholeOnDiskIsAFailedRecord)
 {
-    Worker w;
-    w.uia->everywhere = fake_element({QStringLiteral("OK")});
-    // Every name the worker can choose in the next seconds is taken by a folder.
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = -1; s <= 20; ++s)
-        QDir().mkpath(QStringLiteral("history/001_%1.png")
-                          .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))));
-    const Outcome r = w.click(500, 400);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.finished->tag, "uia(o), ocr(x)");
-    EXPECT_EQ(w.history(), QStringList{QStringLiteral("001\tL-Click\tOK")});
-    ASSERT_EQ(r.diagnostics.size(), 1);
-    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("画像保存エラー: ")));
-}
-
-TEST(OcrWorker, HistoryFileThatCannotBeWrittenStillGivesARecord)
-{
-    Worker w;
-    w.uia->everywhere = fake_element({QStringLiteral("OK")});
-    QDir().mkpath("history/history.txt");
-    const Outcome r = w.click(500, 400);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tOK"));
-    EXPECT_EQ(r.finished->tag, "uia(o), ocr(x)");
-    EXPECT_EQ(w.pngs().size(), 1);
-    ASSERT_EQ(r.diagnostics.size(), 1);
-    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("履歴ファイル追記エラー: ")));
-}
-
-TEST(OcrWorker, FailurePathWhenTheHistoryFolderCannotBeMade)
-{
-    Worker w;
-    QDir("history").removeRecursively();
-    TempWorkingDirectory::write("history", "a file in the way");
-    w.uia->everywhere = fake_element({QStringLiteral("OK")});
-    const Outcome r = w.click(500, 400);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.finished_count, 1);
-    EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tエラーにより取得失敗"));
-    EXPECT_EQ(r.finished->tag, "ERROR");
-    EXPECT_EQ(r.finished->image, w.screen);
-    ASSERT_EQ(r.statuses.size(), 2);
-    EXPECT_TRUE(r.statuses[1].startsWith(QStringLiteral("エラーが発生しました: ")));
-    ASSERT_EQ(r.diagnostics.size(), 1);
-    EXPECT_TRUE(r.diagnostics[0].startsWith(QStringLiteral("OcrWorker 致命的エラー: ")));
-    EXPECT_EQ(TempWorkingDirectory::read("history"), QByteArray("a file in the way"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setup;
+        QRect rect;      // what the worker is asked to capture
+        bool whole_shot; // the failure came before the crop, which the record would show
+        QString diagnostic;
+        QString reason;
+        int pngs;
+    };
+    const QRect around(460, 385, 80, 30);
+    const Case cases[] = {
+        {"image",
+         [] {
+             // Every name the worker can choose in the next seconds is taken by a folder.
+             const QDateTime now = QDateTime::currentDateTime();
+             for (int s = -1; s <= 20; ++s)
+                 QDir().mkpath(QStringLiteral("history/001_%1.png")
+                                   .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"))));
+         },
+         around, false, QStringLiteral("画像保存エラー: "),
+         QStringLiteral("エラーが発生しました: 画像保存エラー: "), 0},
+        {"line", [] { QDir().mkpath("history/history.txt"); }, around, false,
+         QStringLiteral("履歴ファイル追記エラー: "),
+         QStringLiteral("エラーが発生しました: 履歴ファイル追記エラー: "), 1},
+        {"history folder",
+         [] {
+             QDir("history").removeRecursively();
+             TempWorkingDirectory::write("history", "a file in the way");
+         },
+         around, false, QStringLiteral("OcrWorker 致命的エラー: "),
+         QStringLiteral("エラーが発生しました: "), 0},
+        {"nothing to crop", [] {}, QRect(3000, 3000, 80, 30), true,
+         QStringLiteral("OcrWorker 致命的エラー: "), QStringLiteral("エラーが発生しました: "), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Worker w;
+        w.uia->everywhere = fake_element({QStringLiteral("OK")});
+        c.setup();
+        const QFileInfo history_before("history/history.txt");
+        const QByteArray history_bytes = TempWorkingDirectory::read("history/history.txt");
+        const Outcome r = w.run(c.rect.x(), c.rect.y(), c.rect.right() + 1, c.rect.bottom() + 1,
+                                c.rect.center().x(), c.rect.center().y());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.finished_count, 1);
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\tエラーにより取得失敗"));
+        EXPECT_EQ(r.finished->tag, "ERROR");
+        EXPECT_EQ(r.finished->image, c.whole_shot ? w.screen : w.screen.copy(c.rect));
+        EXPECT_EQ(r.order, (QStringList{"status", "finished", "status"}));
+        ASSERT_EQ(r.statuses.size(), 2);
+        EXPECT_TRUE(r.statuses[1].startsWith(c.reason)) << r.statuses[1].toStdString();
+        EXPECT_GT(r.statuses[1].size(), c.reason.size());
+        ASSERT_EQ(r.diagnostics.size(), 1);
+        EXPECT_TRUE(r.diagnostics[0].startsWith(c.diagnostic)) << r.diagnostics[0].toStdString();
+        // The reason in the window is the one on standard output.
+        EXPECT_TRUE(
+            r.statuses[1].endsWith(r.diagnostics[0].mid(r.diagnostics[0].indexOf(": ") + 2)));
+        EXPECT_EQ(QDir("history").entryList({"*.png"}, QDir::Files).size(), c.pngs)
+            << "only a whole image stays";
+        EXPECT_EQ(TempWorkingDirectory::read("history/history.txt"), history_bytes);
+        EXPECT_EQ(QFileInfo("history/history.txt").isDir(), history_before.isDir());
+        if (QFileInfo("history").isFile()) {
+            EXPECT_EQ(TempWorkingDirectory::read("history"), QByteArray("a file in the way"));
+        }
+    }
 }
 
 TEST(OcrWorker, NoScreenshotNoSignal)
