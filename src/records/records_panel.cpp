@@ -24,6 +24,28 @@ QString list_text_of(const QString &record_line)
     return format_list_item_text(fields.seq, fields.action, fields.caption);
 }
 
+qint64 number_of(const std::optional<QString> &seq)
+{
+    return seq ? seq->toLongLong() : 0;
+}
+
+// The row for a new entry in a list that reads highest number first: above every entry of its
+// number or lower, as if each capture had come in its turn.
+int row_by_number(const QListWidget &list, const QString &seq)
+{
+    const qint64 number = seq.toLongLong();
+    int low = 0;
+    int high = list.count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (number_of(parse_list_item_text(list.item(middle)->text()).seq) > number)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 RecordsPanel::RecordsPanel(RecordStore &store, const ConfigMap &config, bool has_image_library,
@@ -114,7 +136,8 @@ void RecordsPanel::on_list_select()
 
 void RecordsPanel::on_record_added(const StoredRecord &record)
 {
-    list_widget->insertItem(0, list_text_of(record.line));
+    // Captures finish in any order; the list stays ordered by number as after a restart.
+    list_widget->insertItem(row_by_number(*list_widget, record.seq), list_text_of(record.line));
     update_main_display(record.image, record.line);
     thumb_strip->add_thumbnail_to_timeline(record.image, record.seq, record.line);
 }

@@ -40,7 +40,7 @@ void ThumbnailStrip::add_thumbnail_to_timeline(const QImage &image, const QStrin
     // A capture makes its record current before its thumbnail exists; the viewer's record should
     // still be the highlighted one.
     thumb->set_selected(highlighted_seq == seq);
-    thumb_layout->insertWidget(0, thumb);
+    thumb_layout->insertWidget(position_by_number(seq), thumb);
     thumbs.insert(seq, thumb);
     if (refresh_layout)
         adjust_thumbnails_by_sash();
@@ -88,6 +88,24 @@ void ThumbnailStrip::adjust_thumbnails_by_sash()
         if (thumb)
             thumb->set_height(h);
     }
+}
+
+// Left of every thumbnail of the same number or lower, so the strip reads highest number first
+// whatever order the records come in; the restore's ascending records each go to the left end.
+int ThumbnailStrip::position_by_number(const QString &seq) const
+{
+    const qint64 number = seq.toLongLong();
+    int low = 0;
+    int high = thumb_layout->count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const auto *thumb = qobject_cast<ThumbnailWidget *>(thumb_layout->itemAt(middle)->widget());
+        if (thumb && thumb->seq_str.toLongLong() > number)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 ThumbnailWidget *ThumbnailStrip::thumbnail(const QString &seq) const

@@ -22,7 +22,8 @@ class ThumbnailStrip : public QWidget
 public:
     ThumbnailStrip(const ConfigMap &config, bool has_image_library, QWidget *parent = nullptr);
 
-    // A new thumbnail at the left, created at the configured thumb_height.
+    // A new thumbnail at its place by number (the highest at the left), created at the
+    // configured thumb_height.
     void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
                                    const QString &record_line, bool refresh_layout = true);
     // Many thumbnails at once, laid out once.
@@ -46,6 +47,7 @@ Q_SIGNALS:
     void right_clicked(const QString &seq);
 
 private:
+    int position_by_number(const QString &seq) const;
     void begin_bulk();
     void end_bulk();
 

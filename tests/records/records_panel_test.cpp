@@ -1,3 +1,4 @@
+#include "records/record_format.h"
 #include "records/thumbnail_widget.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
@@ -25,6 +26,27 @@ TEST(RecordsPanel, FollowsChangedAndRemovedRecords)
     EXPECT_EQ(r.list_texts(), (QStringList{"003   L-Click   three", "001   L-Click   one",
                                            "002   L-Click   a leftover entry of the same number"}))
         << "one list entry per number, the first from the top";
+}
+
+// Workers of a burst finish in any order; the list and the strip read highest number first all
+// the same, as they do after a restart.
+TEST(RecordsPanel, RecordsFinishingOutOfOrderTakeTheirPlaceByNumber)
+{
+    TestWorld r;
+    r.window();
+    r.store().add_restored({{"005", test_image(15, 10), "005\tL-Click\tfive"},
+                            {"017", test_image(17, 10), "017\tL-Click\tseventeen"}});
+    for (const char *seq : {"032", "018", "022", "1000", "019", "031"})
+        r.store().add(seq, test_image(20, 10), QStringLiteral("%1\tL-Click\t").arg(seq));
+
+    const QStringList by_number{"1000", "032", "031", "022", "019", "018", "017", "005"};
+    EXPECT_EQ(r.strip_seqs(), by_number);
+    QStringList listed;
+    for (const QString &text : r.list_texts())
+        listed.append(parse_list_item_text(text).seq.value_or("?"));
+    EXPECT_EQ(listed, by_number);
+    // The record that finished last is the one shown, wherever it stands.
+    EXPECT_EQ(r.selected_seq(), "031");
 }
 
 } // namespace

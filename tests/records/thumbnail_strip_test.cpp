@@ -183,8 +183,8 @@ TEST(Strip, AReplacedThumbnailStaysInTheStripButLeavesTheTable)
     strip.add_thumbnail_to_timeline(test_image(42, 32), "002", "002\tL-Click\t", false);
     strip.add_thumbnail_to_timeline(test_image(55, 25), "005", "005\tR-Click\tB", false);
 
-    EXPECT_EQ(r.strip_seqs(), (QStringList{"005", "002", "005", "001"}));
-    ThumbnailWidget *replaced = r.strip()[2];
+    EXPECT_EQ(r.strip_seqs(), (QStringList{"005", "005", "002", "001"}));
+    ThumbnailWidget *replaced = r.strip()[1];
     EXPECT_EQ(strip.thumbnail("005"), r.strip()[0]);
 
     r.panel().update_main_display(test_image(55, 25), "005\tR-Click\tB");
