@@ -11,6 +11,7 @@
 #include "editing/record_menus.h"
 #include "platform/facilities.h"
 #include "records/history_restore.h"
+#include "records/record_geometry.h"
 #include "records/records_panel.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
@@ -19,8 +20,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 
@@ -133,11 +136,19 @@ void MainWindow::load_geometry_and_sash()
 {
     const ConfigMap &config = configuration.current_config;
     if (const std::optional<QRect> rect =
-            parse_win_geometry(config.text(QStringLiteral("win_geometry"))))
-        setGeometry(*rect);
+            parse_win_geometry(config.text(QStringLiteral("win_geometry")))) {
+        // A hand-edited size can ask for a window of gigabytes, or a place off every screen.
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        setGeometry(fit_to_screens(*rect, screens));
+    }
 
+    // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
+    // room for thumbnails of the smallest height.
     const int sash = parse_sash_pos(config.text(QStringLiteral("sash_pos")));
-    splitter->setSizes({sash, height() - sash});
+    splitter->setSizes(fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(),
+                                STRIP_CHROME_HEIGHT + MIN_THUMB_HEIGHT));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 
@@ -146,9 +157,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
     session.shutdown();
 
     ConfigMap &config = configuration.current_config;
-    config.set(QStringLiteral("win_geometry"), format_win_geometry(width(), height(), x(), y()));
+    // The client area's place, not the frame's: setGeometry puts the client area there, so the
+    // window comes back where it was instead of moving by its frame at every start.
+    const QRect client = geometry();
+    config.set(QStringLiteral("win_geometry"),
+               format_win_geometry(client.width(), client.height(), client.x(), client.y()));
     config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
-    save_settings_to_ini(config);
+    save_configuration(configuration);
 
     QCoreApplication::quit();
     event->accept();

@@ -180,11 +180,11 @@ bool ConfigMap::operator==(const ConfigMap &other) const
     return entries == other.entries;
 }
 
-void load_settings_from_ini(ConfigMap &config, bool &show_frame_var, const QString &path)
+SettingsLoad load_settings_from_ini(ConfigMap &config, bool &show_frame_var, const QString &path)
 {
     const QString file_path = resolved(path);
     if (!QFileInfo::exists(file_path))
-        return;
+        return SettingsLoad::Missing;
 
     QByteArray bytes;
     QFile file(file_path);
@@ -194,7 +194,7 @@ void load_settings_from_ini(ConfigMap &config, bool &show_frame_var, const QStri
     const IniParseResult parsed = parse_ini(bytes);
     if (!parsed.document) {
         print_diagnostic(QStringLiteral("INI読み込みエラー"), parsed.error);
-        return;
+        return SettingsLoad::Failed;
     }
 
     if (const IniSection *settings = parsed.document->section(QStringLiteral("Settings"))) {
@@ -210,9 +210,10 @@ void load_settings_from_ini(ConfigMap &config, bool &show_frame_var, const QStri
             }
             const std::optional<qint64> number = parse_whole_number(*text);
             if (!number) {
-                print_diagnostic(QStringLiteral("INI読み込みエラー"),
-                                 QStringLiteral("%1 の値 '%2' は整数ではありません").arg(key, *text));
-                return;
+                print_diagnostic(
+                    QStringLiteral("INI読み込みエラー"),
+                    QStringLiteral("%1 の値 '%2' は整数ではありません").arg(key, *text));
+                return SettingsLoad::Failed;
             }
             config.set(key, *number);
         }
@@ -222,6 +223,7 @@ void load_settings_from_ini(ConfigMap &config, bool &show_frame_var, const QStri
             config.set(DEVELOPER_KEY, *text);
     }
     show_frame_var = config.flag(QStringLiteral("show_frame"));
+    return SettingsLoad::Loaded;
 }
 
 QByteArray settings_file_bytes(const ConfigMap &config)
@@ -229,7 +231,8 @@ QByteArray settings_file_bytes(const ConfigMap &config)
     QString settings = QStringLiteral("[Settings]") + QLatin1String(LINE_END);
     QString developer = QStringLiteral("[developer]") + QLatin1String(LINE_END);
     for (const QString &key : ConfigMap::keys()) {
-        const QString line = key + QStringLiteral(" = ") + config.text(key) + QLatin1String(LINE_END);
+        const QString line =
+            key + QStringLiteral(" = ") + config.text(key) + QLatin1String(LINE_END);
         (key == DEVELOPER_KEY ? developer : settings) += line;
     }
     return (settings + QLatin1String(LINE_END) + developer + QLatin1String(LINE_END)).toUtf8();

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <mutex>
 #include <variant>
 #include <vector>
@@ -56,10 +55,17 @@ QString config_value_text(const ConfigMap::Value &value);
 // Parses decimal digits with an optional sign; no range check beyond what 64 bits hold.
 std::optional<qint64> parse_whole_number(const QString &text);
 
+enum class SettingsLoad
+{
+    Missing, // no settings file: nothing changed
+    Loaded,
+    Failed, // "INI読み込みエラー: …" printed; the load ended where the error arose
+};
+
 // Fills the map from the settings file; sets show_frame_var after a successful load.
 // Failures print "INI読み込みエラー: …" and end the load where they arise.
-void load_settings_from_ini(ConfigMap &config, bool &show_frame_var,
-                            const QString &path = QString());
+SettingsLoad load_settings_from_ini(ConfigMap &config, bool &show_frame_var,
+                                    const QString &path = QString());
 
 // The exact bytes that a save writes for this map.
 QByteArray settings_file_bytes(const ConfigMap &config);

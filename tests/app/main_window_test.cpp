@@ -129,14 +129,55 @@ TEST(MainWindow, CloseStoresGeometryAndWritesSettings)
         EXPECT_TRUE(hook->released);
     }
     const QByteArray file = TempWorkingDirectory::read(w.cwd.file("setting.ini"));
-    const QString expected_geometry = QStringLiteral("win_geometry = %1x%2+%3+%4")
-                                          .arg(m.width())
-                                          .arg(m.height())
-                                          .arg(m.x())
-                                          .arg(m.y());
+    // The client area's place (the frame's corner lies 2 pixels further up and left here).
+    EXPECT_EQ(m.geometry(), QRect(120, 140, 700, 500));
+    const QString expected_geometry = QStringLiteral("win_geometry = 700x500+120+140");
     EXPECT_TRUE(file.contains(expected_geometry.toUtf8())) << file.constData();
     EXPECT_TRUE(file.contains(QByteArray("sash_pos = ") + QByteArray::number(pane)));
     EXPECT_EQ(w.config().text("sash_pos"), QString::number(pane));
+}
+
+// The offscreen platform gives every window a frame, as a window manager does: what a close
+// stores puts the window back exactly where it was, start after start.
+TEST(MainWindow, RestartsPutTheWindowBackWhereItWas)
+{
+    QString geometry = QStringLiteral("700x500+300+200");
+    for (int start = 0; start < 3; ++start) {
+        Window w(geometry, "250");
+        w.window().show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.window().geometry(), QRect(300, 200, 700, 500)) << start;
+        EXPECT_EQ(w.window().pos(), QPoint(298, 198)) << start;
+        w.window().close();
+        geometry = w.config().text("win_geometry");
+        EXPECT_EQ(geometry, "700x500+300+200") << start;
+    }
+}
+
+TEST(MainWindow, HandEditedGeometryAndSplitterStayUsable)
+{
+    struct Case
+    {
+        QString geometry;
+        QString sash;
+        QRect client;
+    };
+    const Case cases[] = {
+        {"99999999x99999999+100+100", "-100", QRect(0, 40, 1920, 1040)},
+        {"760x660+5000+3000", "0", QRect(1160, 420, 760, 660)},
+        {"760x660+100+100", "99999", QRect(100, 100, 760, 660)},
+    };
+    for (const Case &c : cases) {
+        Window w(c.geometry, c.sash);
+        EXPECT_EQ(w.window().geometry(), c.client) << c.geometry.toStdString();
+        w.window().show();
+        QApplication::processEvents();
+        const QList<int> sizes = w.splitter()->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        EXPECT_GE(sizes[0], w.splitter()->widget(0)->minimumSizeHint().height())
+            << c.sash.toStdString();
+        EXPECT_GE(sizes[1], 90) << c.sash.toStdString();
+    }
 }
 
 TEST(CopyableLabel, ContextMenuCopiesTheWholeText)
