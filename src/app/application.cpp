@@ -5,29 +5,66 @@
 #include "core/constants.h"
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
+#include "platform/posix/folder_lock.h"
+#include "platform/posix/termination_signals.h"
 #include "records/record_store.h"
 #include "settings/configuration.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
+
+namespace {
+
+// A second copy in the same folder would number its records independently of the first: lines
+// given twice, and images of one number and second written over each other.
+int refuse_busy_folder(int argc, char **argv)
+{
+    const QString folder = QDir::currentPath();
+    print_diagnostic(QStringLiteral("起動エラー"),
+                     QStringLiteral("%1 は実行中の別のトレビナが使用しています").arg(folder));
+    QApplication app(argc, argv);
+    QMessageBox::critical(nullptr, QStringLiteral("エラー"),
+                          QStringLiteral("このフォルダは実行中の別のトレビナが使用しています。\n%1"
+                                         "\n\n同じフォルダでは一つしか起動できません。")
+                              .arg(QDir::toNativeSeparators(folder)));
+    return 1;
+}
+
+} // namespace
 
 int run_application(int argc, char **argv)
 {
+    // Before any file of the folder is read or written.
+    const FolderLock folder_lock(QStringLiteral("."));
+    if (folder_lock.state() == FolderLock::State::Busy)
+        return refuse_busy_folder(argc, argv);
+    if (folder_lock.state() == FolderLock::State::Unavailable)
+        print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
+
     const Facilities facilities = probe_facilities();
 
     Configuration configuration;
-    load_settings_from_ini(configuration.current_config, configuration.show_frame_var);
+    load_configuration(configuration);
 
     if (!QDir().mkpath(IMG_DIR))
         print_diagnostic(QStringLiteral("履歴フォルダ作成エラー"),
                          QStringLiteral("%1 を作成できません").arg(IMG_DIR));
 
     QApplication app(argc, argv);
+    // A kill or the end of the session closes the window as the user would: the captures still
+    // running finish and the settings are written. Made first so that it still holds while the
+    // session waits for its captures at the end.
+    TerminationSignals termination;
     RecordStore store(IMG_DIR);
+    // Before recording can start, not only once the restore has run.
+    store.raise_counter_past_disk();
     // Outlives the window: its destructor waits for the captures still running.
     RecordingSession session(configuration, store, facilities);
     MainWindow window(configuration, store, session, facilities);
+    QObject::connect(&termination, &TerminationSignals::received, &window,
+                     [&window] { window.close(); });
     session.create_overlay();
     window.show();
     QTimer::singleShot(200, &window, [&window] { window.restore_history(); });
