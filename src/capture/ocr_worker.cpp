@@ -1,15 +1,17 @@
 #include "ocr_worker.h"
 
 #include "app/app_state.h"
-#include "core/constants.h"
-#include "core/diagnostics.h"
 #include "capture/caption.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_caption.h"
 #include "capture/ocr_engines.h"
+#include "capture/ocr_image.h"
 #include "capture/png_writer.h"
 #include "capture/uia_probe.h"
+#include "core/constants.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
 #include "records/history_file.h"
@@ -73,8 +75,7 @@ void OcrWorker::capture()
 
     if (!QDir().mkpath(IMG_DIR))
         fail(QStringLiteral("%1 を作成できません").arg(IMG_DIR));
-    const QString path =
-        history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()));
+    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()));
     QString error;
     if (!write_png_file(crop, path, &error))
         print_diagnostic(QStringLiteral("画像保存エラー"), error);
@@ -83,8 +84,8 @@ void OcrWorker::capture()
     char ocr = use_ocr ? 'x' : '-';
     const QString text = read_caption(crop, read_all, uia, ocr);
 
-    const QString caption = clean_caption(text, click_x, click_y,
-                                          config.flag(QStringLiteral("remove_spaces")));
+    const QString caption =
+        clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
     const QString line = make_record_line(seq_str, op_type, caption);
     if (!HistoryFile(HISTORY_FILE).append(line, &error))
         print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
@@ -121,9 +122,9 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, facilities.has_uia_client,
-                state.current_config);
+            const std::optional<QString> found =
+                get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
+                                      facilities.has_uia_client, state.current_config);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -133,15 +134,23 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
     }
     if (text.isEmpty() && ocr != '-') {
-        const QImage image = read_all ? whole_frame_ocr_image(crop)
-                                      : strip_ocr_image(screenshot, click_x, click_y);
+        // The strip is read without the frame, and only the text at the click is taken from it.
+        const OcrStrip strip = read_all ? OcrStrip()
+                                        : ocr_strip(screenshot, click_x, click_y,
+                                                    facilities.has_screen_grabber
+                                                        ? facilities.screen_grabber->image_origin()
+                                                        : QPoint(),
+                                                    frames);
+        const QImage image = read_all ? whole_frame_ocr_image(crop) : strip.image;
         if (image.isNull())
             fail(QStringLiteral("OCR 用の画像を用意できません"));
+        dump_ocr_images(seq_str, read_all ? crop : strip.box, image);
+        // A text without a letter or a digit is what a border or a box reads as: nothing.
         if (facilities.has_windows_ocr) {
             try {
                 const QString result =
                     run_windows_sdk_ocr(image, facilities.has_windows_ocr, *facilities.windows_ocr);
-                if (!trim_text(result).isEmpty()) {
+                if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
                 }
@@ -151,8 +160,10 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
         if (text.isEmpty() && facilities.has_tesseract) {
             try {
-                const QString result = run_tesseract_ocr(image, *facilities.tesseract);
-                if (!trim_text(result).isEmpty()) {
+                const QString result =
+                    read_all ? run_tesseract_ocr(image, *facilities.tesseract)
+                             : run_tesseract_strip_ocr(image, strip.click, *facilities.tesseract);
+                if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
                 }
@@ -171,8 +182,9 @@ void OcrWorker::report_failure(const QString &error)
     // A failure here as well ends the worker without a record; its number stays used.
     try {
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
-        Q_EMIT finished_signal(make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")),
-                               seq_str, screenshot, ERROR_TAG);
+        Q_EMIT finished_signal(
+            make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")), seq_str,
+            screenshot, ERROR_TAG);
     } catch (...) {
     }
 }

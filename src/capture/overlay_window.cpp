@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "capture/capture_geometry.h"
+#include "capture/frame_beneath.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,8 +29,7 @@ QRect frame_geometry(QPoint pointer, qint64 width, qint64 height, qint64 line_wi
 {
     return QRect(to_int(pointer.x() - floor_div(width, 2) - line_width),
                  to_int(pointer.y() - floor_div(height, 2) - line_width),
-                 to_int(width + 2 * line_width),
-                 to_int(height + 2 * line_width));
+                 to_int(width + 2 * line_width), to_int(height + 2 * line_width));
 }
 
 int frame_ring_width(qint64 line_width)
@@ -85,9 +84,9 @@ void OverlayWindow::update_position()
         return;
     }
     const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
-    const QRect rect = frame_geometry(pointer_in_device_pixels(),
-                                      config.number(QStringLiteral("width"), 80),
-                                      config.number(QStringLiteral("height"), 30), line_width);
+    const QRect rect =
+        frame_geometry(pointer_in_device_pixels(), config.number(QStringLiteral("width"), 80),
+                       config.number(QStringLiteral("height"), 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
         hide_frame();
         return;
@@ -103,11 +102,17 @@ void OverlayWindow::update_position()
         colours.setColor(QPalette::Window, colour);
         setPalette(colours);
     }
+    // Taken while still uncovered, so that OCR can read what the frame will hide.
+    const QList<QImage> beneath =
+        facilities.has_screen_grabber
+            ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
+                                state.frame_trail.recent(frame_clock_ms()))
+            : QList<QImage>();
     place_frame_window(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
-    state.frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
+    state.frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms(), beneath);
     update();
 }
 
