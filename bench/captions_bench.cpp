@@ -1,6 +1,8 @@
 #include "bench_util.h"
 #include "capture/caption.h"
+#include "capture/ocr_caption.h"
 #include "capture/ocr_engines.h"
+#include "capture/ocr_image.h"
 #include "capture/ocr_worker.h"
 #include "capture/uia_probe.h"
 #include "e2e/e2e_common.h"
@@ -9,6 +11,7 @@
 #include "records/record_format.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <iterator>
 
@@ -29,8 +32,10 @@ struct CaseResult
 {
     QString expected; // as the default caption cleaning leaves it: without white space
     bool japanese = false;
-    QString caption;  // what the program wrote
-    Reading baseline; // this process, today's reading of the same grab (frame included)
+    QString caption;      // what the program wrote
+    Reading reading;      // this process, the program's reading of the strip the program dumped
+    Reading baseline;     // this process, the earlier reading of the same grab (frame included)
+    int frame_pixels = 0; // pixels of the frame's colour in the strip the program read
 };
 
 bool is_japanese(const QString &text)
@@ -58,6 +63,20 @@ Reading baseline_reading(OcrEngine &engine, const QImage &screen, QPoint click)
     Reading r;
     r.ms = timer.nsecsElapsed() / 1e6;
     r.caption = clean_caption(text, click.x(), click.y(), true);
+    return r;
+}
+
+// The program's reading of the strip it dumped: the frame already put aside there.
+Reading strip_reading(OcrEngine &engine, const QImage &box, QPoint click)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString text =
+        run_tesseract_strip_ocr(strip_text_image(box), QPoint(box.width(), box.height()), engine);
+    Reading r;
+    r.ms = timer.nsecsElapsed() / 1e6;
+    r.caption = clean_caption(is_readable_text(text) ? trim_text(text) : QString(), click.x(),
+                              click.y(), true);
     return r;
 }
 
@@ -100,9 +119,11 @@ void measure()
         std::printf("skipped: the fixture window did not start\n");
         return;
     }
+    QTemporaryDir dumps;
     TorebinaProcess app({QStringLiteral("use_uia = False"),
                          QStringLiteral("capture_cursor = False"),
-                         QStringLiteral("win_geometry = 640x400+1260+600")});
+                         QStringLiteral("win_geometry = 640x400+1260+600")},
+                        {QStringLiteral("TOREBINA_DUMP_OCR_DIR=") + dumps.path()});
     const std::optional<QRect> start =
         app.started() ? wait_for_toggle(screen, START_GREEN) : std::nullopt;
     if (!start || !press_toggle(centre(*start)) || !wait_for_toggle(screen, STOP_RED)) {
@@ -135,8 +156,15 @@ void measure()
         }
         if (c.control == CaptionControl::MenuItem)
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        result.caption = app.history_lines().last().section(u'\t', 2);
+        const QString line = app.history_lines().last();
+        result.caption = line.section(u'\t', 2);
         result.baseline = baseline_reading(*probe.engine, *shown, point);
+        const QImage box(dumps.filePath(line.section(u'\t', 0, 0) + QStringLiteral("_box.png")));
+        if (!box.isNull()) {
+            result.frame_pixels = count_colour(box, FRAME_RED, box.rect());
+            // The strip is 120 x 40 around the click away from the screen's edges.
+            result.reading = strip_reading(*probe.engine, box, point);
+        }
         results.push_back(result);
     }
 
@@ -145,17 +173,25 @@ void measure()
     std::printf("%d English and %d Japanese controls, accessibility reader off, frame shown\n",
                 english, int(results.size()) - english);
     print_rates("program, end to end", results, [](const CaseResult &r) { return r.caption; });
+    print_rates("program's reading, in this process", results,
+                [](const CaseResult &r) { return r.reading.caption; });
     print_rates("baseline: 2x colour, whole strip", results,
                 [](const CaseResult &r) { return r.baseline.caption; });
     for (const bool japanese : {false, true}) {
-        std::vector<double> times;
+        std::vector<double> times, baseline_times;
         for (const CaseResult &r : results) {
-            if (r.japanese == japanese)
-                times.push_back(r.baseline.ms);
+            if (r.japanese != japanese)
+                continue;
+            times.push_back(r.reading.ms);
+            baseline_times.push_back(r.baseline.ms);
         }
-        std::printf("median OCR time per caption, %-8s baseline %6.2f ms\n",
-                    japanese ? "Japanese" : "English", median_ms(times));
+        std::printf("median OCR time per caption, %-8s %6.2f ms (baseline %6.2f ms)\n",
+                    japanese ? "Japanese" : "English", median_ms(times), median_ms(baseline_times));
     }
+    const int framed = int(std::count_if(results.begin(), results.end(),
+                                         [](const CaseResult &r) { return r.frame_pixels > 0; }));
+    std::printf("strips read with pixels of the frame in them: %d of %d\n", framed,
+                int(results.size()));
     std::printf("misread by the program (expected -> written):\n");
     for (const CaseResult &r : results) {
         if (r.caption != r.expected)
