@@ -1,13 +1,16 @@
 #include "app/app_state.h"
-#include "core/diagnostics.h"
 #include "app/main_window.h"
+#include "capture/frame_beneath.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_image.h"
 #include "capture/ocr_worker.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_cursor_source.h"
 #include "fakes/fake_ocr_engine.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_uia_client.h"
 #include "platform/facilities.h"
+#include "platform/frame_window.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "support/qt_print.h"
 #include "support/rendered_label.h"
@@ -22,9 +25,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -93,8 +94,8 @@ struct Worker
         r.finished_count = int(finished.size());
         if (!finished.isEmpty()) {
             const QList<QVariant> &f = finished.first();
-            r.finished = Finished{f[0].toString(), f[1].toString(), f[2].value<QImage>(),
-                                  f[3].toString()};
+            r.finished =
+                Finished{f[0].toString(), f[1].toString(), f[2].value<QImage>(), f[3].toString()};
         }
         r.diagnostics = capture.lines();
         return r;
@@ -136,7 +137,8 @@ TEST(OcrWorker, CropsSavesAndReportsTheClampedRectangle)
         EXPECT_EQ(r.finished->image, expected) << c.crop.x();
         const QStringList pngs = w.pngs();
         ASSERT_EQ(pngs.size(), 1);
-        EXPECT_TRUE(QRegularExpression("^001_\\d{14}\\.png$").match(pngs[0]).hasMatch()) << pngs[0].toStdString();
+        EXPECT_TRUE(QRegularExpression("^001_\\d{14}\\.png$").match(pngs[0]).hasMatch())
+            << pngs[0].toStdString();
         const QImage saved(QStringLiteral("history/") + pngs[0]);
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), expected);
         EXPECT_EQ(w.history(), QStringList{QStringLiteral("001\tL-Click\tOK")});
@@ -221,6 +223,38 @@ TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)
     }
 }
 
+// The grab holds the frame's ring inside the strip around the click; OCR reads the strip as the
+// screen shows it beneath the frame, and takes the text at the click from what the engine found.
+TEST(OcrWorker, StripIsReadBeneathTheFrame)
+{
+    Worker w;
+    w.state.current_config.set("use_uia", QStringLiteral("False"));
+    auto grabber = std::make_shared<FakeScreenGrabber>();
+    grabber->image = w.screen;
+    w.facilities.has_screen_grabber = true;
+    w.facilities.screen_grabber = grabber;
+    const QRect rect(458, 383, 84, 34);
+    const FramePlacement frame{rect, 2,  0xffff0000,
+                               0,    -1, grab_beneath_ring(*grabber, rect, 2, {})};
+    QImage shown = w.screen;
+    for (const QRect &part : frame_ring_rects(rect.size(), 2))
+        QPainter(&shown).fillRect(part.translated(rect.topLeft()), QColor(255, 0, 0));
+    w.tesseract->words = QList<OcrWord>{
+        {QStringLiteral("File"), QRect(10, 30, 30, 20), 90, 0},
+        {QStringLiteral("Edit"), QRect(100, 30, 36, 20), 90, 0},
+    };
+
+    OcrWorker worker(w.state, w.facilities, shown, 460, 385, 540, 415, 500, 400,
+                     QStringLiteral("L-Click"), {frame});
+    QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+    worker.start();
+    worker.wait();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(w.tesseract->last_image, strip_text_image(w.screen.copy(440, 380, 120, 40)));
+    EXPECT_EQ(finished.first()[0].toString(), QStringLiteral("001\tL-Click\tEdit"));
+    EXPECT_EQ(finished.first()[3].toString(), QStringLiteral("uia(-), ocr(o)"));
+}
+
 TEST(OcrWorker, StripIsReadFromTheScreenshotWithoutTheArrow)
 {
     const QImage screen = test_screen();
@@ -237,7 +271,8 @@ TEST(OcrWorker, CaptionFromAMessyText)
         w.uia->everywhere = fake_element({QStringLiteral(" 保存\tファイル \r\n")});
         const Outcome r = w.click(500, 400);
         ASSERT_TRUE(r.finished);
-        const QString caption = remove ? QStringLiteral("保存ファイル") : QStringLiteral("保存 ファイル");
+        const QString caption =
+            remove ? QStringLiteral("保存ファイル") : QStringLiteral("保存 ファイル");
         EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + caption);
         EXPECT_EQ(w.history(), QStringList{r.finished->line});
     }
@@ -267,6 +302,10 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
         {false, true, true, "OK", "Read", false, "uia(-), ocr(o)", "Read", 1},
         {false, true, true, "OK", "", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
         {false, false, true, "OK", "Read", false, "uia(-), ocr(-)", "座標(500,400)付近の操作", 0},
+        // Borders and boxes read as marks are nothing read.
+        {false, true, true, "", "_", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
+        {true, true, true, "", " || ", false, "uia(x), ocr(x)", "座標(500,400)付近の操作", 1},
+        {false, true, true, "", "回", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
     };
     for (const Case &c : cases) {
         Worker w;
@@ -285,8 +324,9 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
         EXPECT_EQ(w.pngs().size(), 1) << c.tag;
         EXPECT_EQ(w.history().size(), 1) << c.tag;
         const QStringList expected_lines =
-            c.ocr_fails ? QStringList{QStringLiteral("Tesseract OCR 失敗: engine refused the image")}
-                        : QStringList{};
+            c.ocr_fails
+                ? QStringList{QStringLiteral("Tesseract OCR 失敗: engine refused the image")}
+                : QStringList{};
         EXPECT_EQ(r.diagnostics, expected_lines) << c.tag;
     }
 }

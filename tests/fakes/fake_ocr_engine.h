@@ -4,22 +4,39 @@
 #include "platform/platform_error.h"
 
 #include <atomic>
+#include <optional>
 
-// Gives a fixed text, or fails; counts its calls and keeps the size of the last image.
+// Gives a fixed text, or fixed words, or fails; counts its calls and keeps the last image.
 class FakeOcrEngine : public OcrEngine
 {
 public:
     QString text;
+    // When set, what recognize_words gives; else the text as one word over the image.
+    std::optional<QList<OcrWord>> words;
     bool fails = false;
     std::atomic<int> calls{0};
     QSize last_size;
+    QImage last_image;
 
     QString recognize(const QImage &image) override
     {
         ++calls;
         last_size = image.size();
+        last_image = image;
         if (fails)
             throw PlatformError(QStringLiteral("engine refused the image"));
         return text;
+    }
+
+    QList<OcrWord> recognize_words(const QImage &image) override
+    {
+        if (!words)
+            return OcrEngine::recognize_words(image);
+        ++calls;
+        last_size = image.size();
+        last_image = image;
+        if (fails)
+            throw PlatformError(QStringLiteral("engine refused the image"));
+        return *words;
     }
 };
