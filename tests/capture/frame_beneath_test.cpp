@@ -44,7 +44,9 @@ TEST(FrameBeneath, CutOfTheScreenComesBackWithoutAnyRing)
     grabber.image = clean;
     QList<FramePlacement> trail;
     const QList<QRect> steps = {QRect(100, 100, 84, 34), QRect(103, 101, 84, 34),
-                                QRect(101, 104, 84, 34), QRect(-20, 280, 84, 34)};
+                                QRect(101, 104, 84, 34), QRect(-20, 280, 84, 34),
+                                // A large frame is taken side by side.
+                                QRect(150, 60, 240, 200)};
     for (const QRect &rect : steps) {
         const QList<QImage> beneath = grab_beneath_ring(grabber, rect, 2, trail);
         ASSERT_EQ(beneath.size(), 4);
