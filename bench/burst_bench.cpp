@@ -1,8 +1,11 @@
-#include "bench_util.h"
-
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "bench_util.h"
+#include "capture/recording_session.h"
 #include "platform/facilities.h"
+#include "records/record_store.h"
+#include "records/records_panel.h"
+#include "settings/configuration.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
 
 // Xlib last: its macros (None, Bool, Type…) clash with Qt's names.
@@ -33,13 +35,16 @@ void measure()
     const QString previous = QDir::currentPath();
     QDir::setCurrent(cwd.path());
 
-    AppState state;
     const Facilities facilities = probe_facilities();
     if (!facilities.has_input_hooks || !facilities.has_screen_grabber) {
         std::printf("skipped: no hooks or grabber\n");
         return;
     }
-    MainWindow window(state, facilities);
+    Configuration configuration;
+    RecordStore store;
+    RecordingSession session(configuration, store, facilities);
+    MainWindow window(configuration, store, session, facilities);
+    QListWidget *list = window.records_panel().list();
     window.show();
     QCoreApplication::processEvents();
     window.toggle_capture();
@@ -58,27 +63,28 @@ void measure()
             clicker.stop();
     });
     clicker.start(1000 / clicks);
-    while ((sent < clicks || window.list_widget->count() < clicks || !window.workers.isEmpty()) &&
+    while ((sent < clicks || list->count() < clicks || !session.running_workers().isEmpty()) &&
            clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     window.toggle_capture();
 
     QStringList numbers;
-    for (int row = 0; row < window.list_widget->count(); ++row)
-        numbers.append(window.list_widget->item(row)->text().left(3));
+    for (int row = 0; row < list->count(); ++row)
+        numbers.append(list->item(row)->text().left(3));
     QStringList descending = numbers;
     std::sort(descending.begin(), descending.end(), std::greater<>());
     QStringList expected;
     for (int n = clicks; n >= 1; --n)
         expected.append(QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')));
-    const int history_lines = int(QString::fromUtf8([&] {
-                                      QFile f(QStringLiteral("history/history.txt"));
-                                      return f.open(QIODevice::ReadOnly) ? f.readAll()
-                                                                          : QByteArray();
-                                  }())
-                                      .count(u'\n'));
-    const int pngs = int(QDir(QStringLiteral("history")).entryList({QStringLiteral("*.png")}).size());
+    const int history_lines =
+        int(QString::fromUtf8([&] {
+                QFile f(QStringLiteral("history/history.txt"));
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }())
+                .count(u'\n'));
+    const int pngs =
+        int(QDir(QStringLiteral("history")).entryList({QStringLiteral("*.png")}).size());
     std::printf("clicks sent %d in %.0f ms; records %d, history lines %d, images %d\n", sent,
                 elapsed, int(numbers.size()), history_lines, pngs);
     std::printf("every number present: %s; list newest first by number: %s\n",

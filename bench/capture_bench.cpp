@@ -1,18 +1,17 @@
 #include "bench_util.h"
-
-#include "app/app_state.h"
-#include "core/constants.h"
-#include "app/main_window.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"
 #include "capture/lanczos.h"
 #include "capture/ocr_engines.h"
 #include "capture/ocr_worker.h"
 #include "capture/png_writer.h"
+#include "capture/recording_session.h"
 #include "platform/facilities.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "platform/xcursor/xcursor_source.h"
 #include "records/history_file.h"
+#include "records/record_store.h"
+#include "settings/configuration.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,7 +21,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 namespace {
@@ -42,7 +40,8 @@ QImage flat_ui_desktop()
         p.fillRect(r, QColor(0xf0, 0xf0, 0xf0));
         p.fillRect(QRect(r.x(), r.y(), r.width(), 28), QColor(0xdd, 0xdd, 0xdd));
         p.setPen(Qt::black);
-        p.drawText(r.x() + 10, r.y() + 19, QStringLiteral("ファイル 編集 表示 ウィンドウ %1").arg(w));
+        p.drawText(r.x() + 10, r.y() + 19,
+                   QStringLiteral("ファイル 編集 表示 ウィンドウ %1").arg(w));
         for (int line = 0; line < 24; ++line)
             p.drawText(r.x() + 20, r.y() + 50 + line * 20,
                        QStringLiteral("項目 %1: The quick brown fox jumps over 日本語のテキスト")
@@ -74,8 +73,7 @@ void stage_runs(const QImage &screen, const CaptureRect &rect, QPoint click, Fac
         crop = box == screen.rect() ? screen : screen.copy(box);
         s.crop.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        crop = draw_cursor_on_image(crop, click.x(), click.y(), box.x(), box.y(),
-                                    *f.cursor_source);
+        crop = draw_cursor_on_image(crop, click.x(), click.y(), box.x(), box.y(), *f.cursor_source);
         s.cursor.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         write_png_file(crop, dir.filePath(QStringLiteral("%1.png").arg(i)));
@@ -93,17 +91,20 @@ void stage_runs(const QImage &screen, const CaptureRect &rect, QPoint click, Fac
 }
 
 // From run() starting to finished_signal, through a real worker.
-std::vector<double> worker_runs(AppState &state, Facilities &f, const QImage &screen,
-                                const CaptureRect &rect, QPoint click, int runs)
+std::vector<double> worker_runs(RecordStore &store, const ConfigMap &config, Facilities &f,
+                                const QImage &screen, const CaptureRect &rect, QPoint click,
+                                int runs)
 {
     std::vector<double> out;
     for (int i = 0; i < runs; ++i) {
-        OcrWorker worker(state, f, screen, int(rect.start_x), int(rect.start_y), int(rect.end_x),
-                         int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click"));
+        const CaptureContext context{config, f, store.folder(), store.history_file()};
+        OcrWorker worker(context, store.take_next_sequence(),
+                         {screen, int(rect.start_x), int(rect.start_y), int(rect.end_x),
+                          int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click")});
         QElapsedTimer t;
         qint64 done = 0;
-        QObject::connect(&worker, &QThread::started, &worker, [&] { t.start(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &worker, &QThread::started, &worker, [&] { t.start(); }, Qt::DirectConnection);
         QObject::connect(
             &worker, &OcrWorker::finished_signal, &worker, [&] { done = t.nsecsElapsed(); },
             Qt::DirectConnection);
@@ -142,19 +143,22 @@ void measure()
     QTemporaryDir cwd;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(cwd.path());
-    AppState state;
-    state.current_config.set(QStringLiteral("use_uia"), QStringLiteral("False"));
+    Configuration configuration;
+    configuration.current_config.set(QStringLiteral("use_uia"), QStringLiteral("False"));
+    RecordStore store;
 
     const QImage screen = flat_ui_desktop();
     const QPoint click(500, 400);
     Stages small;
     stage_runs(screen, rect_around_click(500, 400, 80, 30), click, f, small, 30);
-    small.total = worker_runs(state, f, screen, rect_around_click(500, 400, 80, 30), click, 30);
+    small.total = worker_runs(store, configuration.current_config, f, screen,
+                              rect_around_click(500, 400, 80, 30), click, 30);
     print_stages("(a) 80 x 30 capture, caption by pooled Tesseract (target: total < 60 ms)", small);
 
     Stages whole;
     stage_runs(screen, {0, 0, 1920, 1080}, click, f, whole, 10);
-    whole.total = worker_runs(state, f, screen, {0, 0, 1920, 1080}, click, 10);
+    whole.total =
+        worker_runs(store, configuration.current_config, f, screen, {0, 0, 1920, 1080}, click, 10);
     print_stages("(b) 1920 x 1080 desktop capture, caption by pooled Tesseract", whole);
 
     QByteArray qt_bytes;
@@ -176,12 +180,12 @@ void measure()
 
     // The GUI thread's share of a capture: the queued slot makes and starts the worker.
     Facilities quiet = Facilities::absent();
-    MainWindow window(state, quiet);
-    state.current_config.set(QStringLiteral("use_ocr"), QStringLiteral("False"));
+    RecordingSession session(configuration, store, quiet);
+    configuration.current_config.set(QStringLiteral("use_ocr"), QStringLiteral("False"));
     const auto slot = time_runs(30, [&] {
-        window.trigger_ocr_task(screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click"));
+        session.trigger_ocr_task({screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click")});
     });
-    while (!window.workers.isEmpty())
+    while (!session.running_workers().isEmpty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::printf("GUI thread per 1920 x 1080 capture (trigger_ocr_task)  median %.3f ms  max %.3f "
                 "ms  (target < 2 ms)\n",

@@ -1,9 +1,10 @@
-#include "app/app_state.h"
 #include "bench_util.h"
+#include "capture/frame_trail.h"
 #include "capture/overlay_window.h"
 #include "fakes/fake_platform.h"
 #include "platform/facilities.h"
 #include "platform/x11/x11_screen_grabber.h"
+#include "settings/configuration.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,8 +20,9 @@ namespace {
 
 std::vector<double> time_moves(bool keep_beneath, int moves)
 {
-    AppState state;
-    state.is_running = true;
+    std::atomic<bool> is_running{true};
+    Configuration configuration;
+    FrameTrail trail;
     Facilities facilities = Facilities::absent();
     auto pointer = std::make_shared<FakeCursorPosition>();
     facilities.has_cursor_position = true;
@@ -28,7 +30,7 @@ std::vector<double> time_moves(bool keep_beneath, int moves)
     QString failure;
     facilities.screen_grabber = make_x11_screen_grabber(&failure);
     facilities.has_screen_grabber = keep_beneath && facilities.screen_grabber;
-    OverlayWindow overlay(state, facilities);
+    OverlayWindow overlay(is_running, configuration, facilities, trail);
     overlay.timer->stop();
     std::vector<double> times;
     for (int i = 0; i < moves; ++i) {

@@ -1,10 +1,10 @@
-#include "bench_util.h"
-
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "bench_util.h"
+#include "capture/recording_session.h"
 #include "platform/facilities.h"
-#include "records/history_restore.h"
 #include "records/record_format.h"
+#include "records/record_store.h"
+#include "settings/configuration.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QSplitter>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <memory>
 
@@ -91,22 +90,24 @@ void measure_in_this_process(const Case &c)
     std::vector<double> new_height;
     double peak_after_first = 0;
     for (int run = 0; run < 3; ++run) {
-        AppState state;
-        auto window = std::make_unique<MainWindow>(state, facilities);
+        Configuration configuration;
+        RecordStore store;
+        RecordingSession session(configuration, store, facilities);
+        auto window = std::make_unique<MainWindow>(configuration, store, session, facilities);
         window->show();
         QApplication::processEvents();
-        restores.push_back(
-            time_runs(1, [&] { load_history_on_startup(*window, state, facilities); })[0]);
+        restores.push_back(time_runs(1, [&] { window->restore_history(); })[0]);
         settles.push_back(time_runs(1, [] { QApplication::processEvents(); })[0]);
-        if (state.thumbnail_refs.size() != c.records)
+        if (store.thumbnail_refs().size() != c.records)
             std::printf("  restored %lld of %d records\n",
-                        static_cast<long long>(state.thumbnail_refs.size()), c.records);
+                        static_cast<long long>(store.thumbnail_refs().size()), c.records);
 
         const auto same = time_runs(5, [&] { window->adjust_thumbnails_by_sash(); });
         same_height.insert(same_height.end(), same.begin(), same.end());
-        const int total = window->splitter->sizes().value(0) + window->splitter->sizes().value(1);
+        auto *splitter = window->findChild<QSplitter *>(QStringLiteral("splitter"));
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
         for (int pane : {150, 230, 190, 270, 170}) {
-            window->splitter->setSizes({total - pane, pane});
+            splitter->setSizes({total - pane, pane});
             QApplication::processEvents();
             new_height.push_back(time_runs(1, [&] { window->adjust_thumbnails_by_sash(); })[0]);
         }

@@ -1,12 +1,11 @@
-#include "bench_util.h"
-
-#include "app/app_state.h"
-#include "settings/config_store.h"
 #include "app/main_window.h"
+#include "bench_util.h"
+#include "capture/recording_session.h"
 #include "platform/facilities.h"
+#include "records/record_store.h"
+#include "settings/configuration.h"
 
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 namespace {
@@ -22,8 +21,10 @@ void run()
     const auto save = time_runs(200, [&] { save_settings_to_ini(config, ini); });
     const Facilities facilities = Facilities::absent();
     const auto window = time_runs(20, [&] {
-        AppState state;
-        MainWindow w(state, facilities);
+        Configuration configuration;
+        RecordStore store;
+        RecordingSession session(configuration, store, facilities);
+        MainWindow w(configuration, store, session, facilities);
     });
     std::printf("settings load       median %.3f ms\n", median_ms(load));
     std::printf("settings save       median %.3f ms\n", median_ms(save));

@@ -1,45 +1,41 @@
 #include "main_window.h"
 
-#include "app/app_state.h"
-#include "core/constants.h"
 #include "app/copyable_label.h"
-#include "settings/window_geometry.h"
-#include "capture/ocr_worker.h"
+#include "app/styles.h"
+#include "capture/recording_session.h"
+#include "core/constants.h"
 #include "platform/facilities.h"
+#include "records/history_restore.h"
+#include "records/records_panel.h"
+#include "settings/configuration.h"
+#include "settings/window_geometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
-#include <QWidget>
 
-MainWindow::MainWindow(AppState &state, const Facilities &facilities)
-    : QMainWindow(nullptr), mouse_tracker(state, facilities), state(state),
+MainWindow::MainWindow(Configuration &configuration, RecordStore &store, RecordingSession &session,
+                       const Facilities &facilities)
+    : QMainWindow(nullptr), configuration(configuration), store(store), session(session),
       facilities(facilities)
 {
     setWindowTitle(PROGRAM_TITLE + QStringLiteral("    ") + VERSION);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    current_zoom = 1.0;
     init_ui();
     load_geometry_and_sash();
     connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
+    connect(&session, &RecordingSession::recording_changed, this,
+            &MainWindow::show_recording_state);
+    connect(&session, &RecordingSession::status_message, this, &MainWindow::set_status_message);
 }
 
-MainWindow::~MainWindow()
+QString MainWindow::status_text() const
 {
-    // The hooks call into this window; none may outlive it.
-    for (std::unique_ptr<InputHook> *listener : {&state.mouse_listener, &state.keyboard_listener}) {
-        if (*listener)
-            (*listener)->stop();
-    }
-    // A running thread must not be destroyed: let the last captures finish.
-    for (OcrWorker *worker : std::as_const(workers)) {
-        worker->disconnect(this);
-        worker->wait();
-        delete worker;
-    }
+    return lbl_status_text->text();
 }
 
 void MainWindow::set_status_message(const QString &text)
@@ -47,36 +43,72 @@ void MainWindow::set_status_message(const QString &text)
     lbl_status_text->setText(text);
 }
 
+void MainWindow::restore_history()
+{
+    if (const std::optional<QString> status =
+            load_history_on_startup(store, facilities.has_image_library))
+        set_status_message(*status);
+}
+
+void MainWindow::toggle_capture()
+{
+    // Set before every start: the native window exists by now.
+    session.set_own_window(winId());
+    session.toggle_capture();
+}
+
+void MainWindow::show_recording_state(bool recording)
+{
+    btn_toggle->setText(recording ? QStringLiteral("停止") : QStringLiteral("開始"));
+    btn_toggle->setStyleSheet(recording ? styles::TOGGLE_RED : styles::TOGGLE_GREEN);
+    btn_settings->setEnabled(!recording);
+    lbl_global_status->setText(recording
+                                   ? QStringLiteral("【動作中】操作を記録中...")
+                                   : QStringLiteral("【停止中】[開始]ボタンを押してください"));
+    lbl_global_status->setStyleSheet(recording ? styles::GLOBAL_STATUS_RECORDING
+                                               : styles::GLOBAL_STATUS_STOPPED);
+    lbl_status_state->setText(recording ? QStringLiteral(" ⏺ 記録中 ")
+                                        : QStringLiteral(" ⏸ 停止中 "));
+    lbl_status_state->setStyleSheet(recording ? styles::STATUS_STATE_RECORDING
+                                              : styles::STATUS_STATE_STOPPED);
+}
+
+void MainWindow::adjust_thumbnails_by_sash()
+{
+    panel->adjust_thumbnails_by_sash();
+}
+
+void MainWindow::on_splitter_moved(int, int)
+{
+    panel->on_splitter_moved();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    adjust_thumbnails_by_sash();
+}
+
 void MainWindow::load_geometry_and_sash()
 {
-    const QString geometry = state.current_config.text(QStringLiteral("win_geometry"));
-    if (const std::optional<QRect> rect = parse_win_geometry(geometry))
+    const ConfigMap &config = configuration.current_config;
+    if (const std::optional<QRect> rect =
+            parse_win_geometry(config.text(QStringLiteral("win_geometry"))))
         setGeometry(*rect);
 
-    const int sash = parse_sash_pos(state.current_config.text(QStringLiteral("sash_pos")));
+    const int sash = parse_sash_pos(config.text(QStringLiteral("sash_pos")));
     splitter->setSizes({sash, height() - sash});
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    state.is_running = false;
-    for (std::unique_ptr<InputHook> *listener : {&state.mouse_listener, &state.keyboard_listener}) {
-        if (*listener) {
-            try {
-                (*listener)->stop();
-            } catch (...) {
-            }
-            listener->reset();
-        }
-    }
-    if (state.overlay_window)
-        state.overlay_window->close();
+    session.shutdown();
 
-    state.current_config.set(QStringLiteral("win_geometry"),
-                             format_win_geometry(width(), height(), x(), y()));
-    state.current_config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
-    save_settings_to_ini(state.current_config);
+    ConfigMap &config = configuration.current_config;
+    config.set(QStringLiteral("win_geometry"), format_win_geometry(width(), height(), x(), y()));
+    config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
+    save_settings_to_ini(config);
 
     QCoreApplication::quit();
     event->accept();

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-// Every widget is styled on its own; these are the style sheets the main window uses.
+// Every widget is styled on its own; these are the style sheets of the main window's own widgets.
 namespace styles {
 
-inline const QString SPLITTER = QStringLiteral(
-    "QSplitter::handle { background: #cccccc; border-top: 1px solid #aaaaaa; "
-    "border-bottom: 1px solid #aaaaaa; }");
+inline const QString SPLITTER =
+    QStringLiteral("QSplitter::handle { background: #cccccc; border-top: 1px solid #aaaaaa; "
+                   "border-bottom: 1px solid #aaaaaa; }");
 inline const QString GLOBAL_STATUS_STOPPED = QStringLiteral("color: #444444; font-weight: bold;");
 inline const QString GLOBAL_STATUS_RECORDING = QStringLiteral("color: #27ae60; font-weight: bold;");
 inline const QString TOGGLE_GREEN = QStringLiteral(
@@ -22,11 +22,6 @@ inline const QString SETTINGS_BUTTON = QStringLiteral(
     "QPushButton { background-color: #555555; color: white; font-size: 12px; font-weight: bold; "
     "border-radius: 3px; border: 1px solid #444444; } "
     "QPushButton:hover { background-color: #444444; }");
-inline const QString IMAGE_SCROLL_AREA =
-    QStringLiteral("background-color: #f0f0f0; border: 1px solid #ccc; border-radius: 3px;");
-inline const QString LIST_WIDGET =
-    QStringLiteral("QListWidget { font-family: 'MS Gothic', 'Consolas'; font-size: 14px; } "
-                   "QListWidget::item { padding: 0px; margin: -5px 0px; }");
 inline const QString STATUS_TEXT =
     QStringLiteral("font-family: 'Consolas', 'MS Gothic'; font-size: 11px;");
 inline const QString STATUS_STATE_INITIAL = QStringLiteral(

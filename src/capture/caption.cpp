@@ -16,5 +16,14 @@ QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool 
 
 QString status_tag(char uia, char ocr)
 {
-    return QStringLiteral("uia(%1), ocr(%2)").arg(QChar::fromLatin1(uia)).arg(QChar::fromLatin1(ocr));
+    return QStringLiteral("uia(%1), ocr(%2)")
+        .arg(QChar::fromLatin1(uia))
+        .arg(QChar::fromLatin1(ocr));
+}
+
+QString capture_status_message(const QString &tag)
+{
+    if (tag.contains(QStringLiteral("(o)")))
+        return QStringLiteral("テキストの取得に成功！ [状態: %1]").arg(tag);
+    return QStringLiteral("テキストを読み取れませんでした。 [状態: %1]").arg(tag);
 }

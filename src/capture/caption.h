@@ -10,3 +10,6 @@ QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool 
 // Which reader gave the caption: 'o' gave it, 'x' was on and did not, '-' was off.
 QString status_tag(char uia, char ocr);
 inline const QString ERROR_TAG = QStringLiteral("ERROR");
+
+// The status text for a finished capture: success when a reader gave the caption.
+QString capture_status_message(const QString &tag);

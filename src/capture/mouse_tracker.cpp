@@ -1,13 +1,11 @@
 #include "mouse_tracker.h"
 
-#include "app/app_state.h"
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
+#include "settings/config_store.h"
 
 #include <QImage>
-#include <QMetaObject>
-
 #include <limits>
 
 QString operation_type(MouseButton button)
@@ -47,22 +45,18 @@ CaptureRect capture_rect_for(const QString &target, int x, int y, qint64 width, 
     return rect_around_click(x, y, width, height);
 }
 
-MouseTracker::MouseTracker(AppState &state, const Facilities &facilities)
-    : state(state), facilities(facilities)
+MouseTracker::MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
+                           const Facilities &facilities, CaptureSink sink)
+    : is_running(is_running), config(config), facilities(facilities), sink(std::move(sink))
 {
-}
-
-void MouseTracker::set_receiver(QObject *target, NativeWindow window)
-{
-    receiver = target;
-    own_window = window;
 }
 
 bool MouseTracker::is_own_window(int x, int y)
 {
     try {
         const NativeWindow own = own_window;
-        const std::optional<NativeWindow> window = facilities.window_system->window_from_point(x, y);
+        const std::optional<NativeWindow> window =
+            facilities.window_system->window_from_point(x, y);
         if (!window)
             return false;
         if (*window == own)
@@ -77,19 +71,19 @@ bool MouseTracker::is_own_window(int x, int y)
 
 namespace {
 
-// The queued call carries plain ints; a rectangle from a hand-edited size may not fit one,
+// The request carries plain ints; a rectangle from a hand-edited size may not fit one,
 // and saturating keeps its clamped crop unchanged.
 int saturate(qint64 v)
 {
-    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
+    return int(
+        std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
 
 void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
 {
-    if (!state.is_running || !pressed)
+    if (!is_running || !pressed)
         return;
     if (is_own_window(x, y))
         return;
@@ -98,7 +92,6 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
     try {
         const QImage image = facilities.screen_grabber->grab_all();
         const QPoint origin = facilities.screen_grabber->image_origin();
-        const ConfigMap &config = state.current_config;
         const CaptureRect rect = to_image_coordinates(
             capture_rect_for(config.text(QStringLiteral("target")), x, y,
                              config.number(QStringLiteral("width"), 80),
@@ -106,15 +99,15 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
                              QRect(origin, image.size()), *facilities.window_system),
             origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
-        QObject *target = receiver.data();
-        if (!target)
-            throw PlatformError(QStringLiteral("記録先のウィンドウがありません"));
-        const bool queued = QMetaObject::invokeMethod(
-            target, "trigger_ocr_task", Qt::QueuedConnection, Q_ARG(QImage, image),
-            Q_ARG(int, saturate(rect.start_x)), Q_ARG(int, saturate(rect.start_y)),
-            Q_ARG(int, saturate(rect.end_x)), Q_ARG(int, saturate(rect.end_y)), Q_ARG(int, click.x()),
-            Q_ARG(int, click.y()), Q_ARG(QString, operation_type(button)));
-        if (!queued)
+        CaptureRequest request{image,
+                               saturate(rect.start_x),
+                               saturate(rect.start_y),
+                               saturate(rect.end_x),
+                               saturate(rect.end_y),
+                               click.x(),
+                               click.y(),
+                               operation_type(button)};
+        if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));
     } catch (const std::exception &e) {
         print_diagnostic(QStringLiteral("キャプチャトリガー失敗"), error_text(e));

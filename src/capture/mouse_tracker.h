@@ -1,38 +1,43 @@
 #pragma once
 
 #include "capture/capture_geometry.h"
+#include "capture/capture_request.h"
 #include "platform/input_hooks.h"
 #include "platform/window_system.h"
 
-#include <QPointer>
 #include <QString>
-
 #include <atomic>
+#include <functional>
 #include <optional>
 
-class QObject;
-struct AppState;
+class ConfigMap;
 struct Facilities;
 
-// Turns a global mouse press into a queued capture request for the GUI thread. Runs on the hook
-// threads (both at once for a click and an F8), so it reads only thread-safe state.
+// Turns a global mouse press into a capture request for the GUI thread. Runs on the hook threads
+// (both at once for a click and an F8), so it reads only thread-safe state.
 class MouseTracker
 {
 public:
-    MouseTracker(AppState &state, const Facilities &facilities);
+    // Hands a request over to the GUI thread; called on a hook thread, returns at once. False
+    // when the request could not be queued.
+    using CaptureSink = std::function<bool(CaptureRequest request)>;
 
-    // The object whose trigger_ocr_task slot receives the captures, and its native window,
-    // which clicks never record. Set on the GUI thread before the hooks start.
-    void set_receiver(QObject *receiver, NativeWindow own_window);
+    MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
+                 const Facilities &facilities, CaptureSink sink);
+
+    // The native window whose clicks are never recorded. Set on the GUI thread before the hooks
+    // start.
+    void set_own_window(NativeWindow window) { own_window = window; }
 
     void handle_click(int x, int y, MouseButton button, bool pressed);
 
 private:
     bool is_own_window(int x, int y);
 
-    AppState &state;
+    const std::atomic<bool> &is_running;
+    const ConfigMap &config;
     const Facilities &facilities;
-    QPointer<QObject> receiver;
+    const CaptureSink sink;
     std::atomic<NativeWindow> own_window{0};
 };
 

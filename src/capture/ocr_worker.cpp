@@ -1,6 +1,5 @@
 #include "ocr_worker.h"
 
-#include "app/app_state.h"
 #include "capture/caption.h"
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"
@@ -10,12 +9,11 @@
 #include "capture/ocr_image.h"
 #include "capture/png_writer.h"
 #include "capture/uia_probe.h"
-#include "core/constants.h"
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
-#include "records/history_file.h"
 #include "records/record_format.h"
+#include "settings/config_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,12 +28,12 @@ namespace {
 
 } // namespace
 
-OcrWorker::OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot,
-                     int start_x, int start_y, int end_x, int end_y, int click_x, int click_y,
-                     const QString &op_type, const QList<FramePlacement> &frames)
-    : state(state), facilities(facilities), screenshot(screenshot), start_x(start_x),
-      start_y(start_y), end_x(end_x), end_y(end_y), click_x(click_x), click_y(click_y),
-      op_type(op_type), seq_str(sequence_string(state.save_counter++)), frames(frames)
+OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
+                     const CaptureRequest &request, const QList<FramePlacement> &frames)
+    : context(context), config(this->context.config), facilities(this->context.facilities),
+      screenshot(request.screenshot), start_x(request.start_x), start_y(request.start_y),
+      end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
+      click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
 {
 }
 
@@ -55,7 +53,6 @@ void OcrWorker::run()
 void OcrWorker::capture()
 {
     Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
-    const ConfigMap &config = state.current_config;
     const bool read_all = config.flag(QStringLiteral("read_all_in_border"));
     const bool use_uia = config.flag(QStringLiteral("use_uia"));
     const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
@@ -73,9 +70,10 @@ void OcrWorker::capture()
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
 
-    if (!QDir().mkpath(IMG_DIR))
-        fail(QStringLiteral("%1 を作成できません").arg(IMG_DIR));
-    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()));
+    if (!QDir().mkpath(context.image_folder))
+        fail(QStringLiteral("%1 を作成できません").arg(context.image_folder));
+    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()),
+                                            context.image_folder);
     QString error;
     if (!write_png_file(crop, path, &error))
         print_diagnostic(QStringLiteral("画像保存エラー"), error);
@@ -87,7 +85,7 @@ void OcrWorker::capture()
     const QString caption =
         clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
     const QString line = make_record_line(seq_str, op_type, caption);
-    if (!HistoryFile(HISTORY_FILE).append(line, &error))
+    if (!context.history.append(line, &error))
         print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
@@ -122,9 +120,8 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found =
-                get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
-                                      facilities.has_uia_client, state.current_config);
+            const std::optional<QString> found = get_uia_text_at_point(
+                click_x, click_y, *facilities.uia_client, facilities.has_uia_client, config);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "capture/capture_request.h"
 #include "capture/frame_trail.h"
+#include "records/history_file.h"
 
 #include <QImage>
 #include <QString>
 #include <QThread>
 
-struct AppState;
+class ConfigMap;
 struct Facilities;
+
+// What every capture of a run shares: the settings it reads when it runs, the facilities, and
+// where its image and its history line go.
+struct CaptureContext
+{
+    const ConfigMap &config;
+    const Facilities &facilities;
+    QString image_folder;
+    HistoryFile history;
+};
 
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
@@ -17,10 +29,9 @@ class OcrWorker : public QThread
 {
     Q_OBJECT
 public:
-    // On the GUI thread: takes the next sequence number at once, so numbers follow the order
-    // of the requests whatever order the workers finish in.
-    OcrWorker(AppState &state, const Facilities &facilities, const QImage &screenshot, int start_x,
-              int start_y, int end_x, int end_y, int click_x, int click_y, const QString &op_type,
+    // Made on the GUI thread with the sequence string the request took, so numbers follow the
+    // order of the requests whatever order the workers finish in.
+    OcrWorker(const CaptureContext &context, const QString &seq, const CaptureRequest &request,
               const QList<FramePlacement> &frames = {});
 
     const QString &sequence() const { return seq_str; }
@@ -39,7 +50,8 @@ private:
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
     void report_failure(const QString &error);
 
-    const AppState &state;
+    const CaptureContext context;
+    const ConfigMap &config;
     const Facilities &facilities;
     // Implicitly shared: the hook thread let go of its reference when it queued the capture,
     // so this is the worker's own image without a copy on the GUI thread.

@@ -1,10 +1,11 @@
 #include "overlay_window.h"
 
-#include "app/app_state.h"
 #include "capture/capture_geometry.h"
 #include "capture/frame_beneath.h"
+#include "capture/frame_trail.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
+#include "settings/configuration.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -48,8 +49,11 @@ QColor frame_colour(const QString &name)
     return QColor::fromString(names.contains(name) ? name : QStringLiteral("red"));
 }
 
-OverlayWindow::OverlayWindow(AppState &state, const Facilities &facilities)
-    : QWidget(nullptr), state(state), facilities(facilities)
+OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
+                             const Configuration &configuration, const Facilities &facilities,
+                             FrameTrail &frame_trail)
+    : QWidget(nullptr), is_running(is_running), configuration(configuration),
+      facilities(facilities), frame_trail(frame_trail)
 {
     // Bypassing the window manager keeps it from wrapping the frame in a decoration that would
     // take the clicks meant for the window beneath.
@@ -76,8 +80,8 @@ QPoint OverlayWindow::pointer_in_device_pixels() const
 
 void OverlayWindow::update_position()
 {
-    const ConfigMap &config = state.current_config;
-    const bool wanted = state.is_running && state.show_frame_var &&
+    const ConfigMap &config = configuration.current_config;
+    const bool wanted = is_running && configuration.show_frame_var &&
                         config.text(QStringLiteral("target")) == QLatin1String("rect");
     if (!wanted) {
         hide_frame();
@@ -103,16 +107,15 @@ void OverlayWindow::update_position()
         setPalette(colours);
     }
     // Taken while still uncovered, so that OCR can read what the frame will hide.
-    const QList<QImage> beneath =
-        facilities.has_screen_grabber
-            ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
-                                state.frame_trail.recent(frame_clock_ms()))
-            : QList<QImage>();
+    const QList<QImage> beneath = facilities.has_screen_grabber
+                                      ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
+                                                          frame_trail.recent(frame_clock_ms()))
+                                      : QList<QImage>();
     place_frame_window(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
-    state.frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms(), beneath);
+    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms(), beneath);
     update();
 }
 
@@ -121,7 +124,7 @@ void OverlayWindow::hide_frame()
     if (isVisible())
         hide();
     if (!placed.isNull())
-        state.frame_trail.hidden(frame_clock_ms());
+        frame_trail.hidden(frame_clock_ms());
     placed = QRect();
 }
 

@@ -3,17 +3,22 @@
 #include <QColor>
 #include <QRect>
 #include <QWidget>
+#include <atomic>
 
-struct AppState;
-struct Facilities;
+class FrameTrail;
 class QTimer;
+struct Configuration;
+struct Facilities;
 
 // The click-through frame that outlines, around the pointer, the box a click would capture.
 class OverlayWindow : public QWidget
 {
     Q_OBJECT
 public:
-    OverlayWindow(AppState &state, const Facilities &facilities);
+    // Shown while recording (is_running), in "rect" mode with the frame switched on; every
+    // placement goes into the trail.
+    OverlayWindow(const std::atomic<bool> &is_running, const Configuration &configuration,
+                  const Facilities &facilities, FrameTrail &frame_trail);
 
     QTimer *timer = nullptr;
 
@@ -30,8 +35,10 @@ private:
     QPoint pointer_in_device_pixels() const;
     void hide_frame();
 
-    AppState &state;
+    const std::atomic<bool> &is_running;
+    const Configuration &configuration;
     const Facilities &facilities;
+    FrameTrail &frame_trail;
     QRect placed;
     int placed_ring = 0;
     QColor placed_colour;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -83,8 +82,12 @@ bool open_locked(const QByteArray &path, int flags, Fd &fd, QString *error)
             set_error(error, errno_text(QString::fromLocal8Bit(path)));
             return false;
         }
-        struct stat opened {};
-        struct stat named {};
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
         if (::fstat(fd.get(), &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
             return true;
@@ -124,7 +127,7 @@ std::optional<QByteArray> read_all(int fd, QString *error)
 
 HistoryFile::HistoryFile(const QString &path) : file_path(path) {}
 
-bool HistoryFile::append(const QString &line, QString *error)
+bool HistoryFile::append(const QString &line, QString *error) const
 {
     const QByteArray bytes = line.toUtf8() + LINE_END;
     const std::lock_guard lock(history_mutex);
@@ -156,7 +159,7 @@ std::optional<QStringList> HistoryFile::read_lines(QString *error) const
 }
 
 bool HistoryFile::update(const std::function<QStringList(const QStringList &)> &edit,
-                         QString *error)
+                         QString *error) const
 {
     const QByteArray path = QFile::encodeName(file_path);
     const std::lock_guard lock(history_mutex);
@@ -181,7 +184,9 @@ bool HistoryFile::update(const std::function<QStringList(const QStringList &)> &
         set_error(error, errno_text(QString::fromLocal8Bit(temp_path)));
         return false;
     }
-    struct stat original {};
+    struct stat original
+    {
+    };
     if (::fstat(fd.get(), &original) == 0)
         ::fchmod(temp.get(), original.st_mode & 07777);
     if (!write_all(temp.get(), out) || ::fsync(temp.get()) != 0 ||

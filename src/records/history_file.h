@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -21,7 +20,7 @@ public:
     const QString &path() const { return file_path; }
 
     // Appends one record line and the platform's line end. Creates the file when missing.
-    bool append(const QString &line, QString *error = nullptr);
+    bool append(const QString &line, QString *error = nullptr) const;
 
     // Every line of the file, its line end removed; CR LF, LF and CR all end a line.
     // Nothing, with the error, when the file cannot be read or is not valid UTF-8.
@@ -31,7 +30,7 @@ public:
     // held from the read to the rename, so no append in between is lost. A file that is
     // missing reads as no lines; one that cannot be read fails the update.
     bool update(const std::function<QStringList(const QStringList &)> &edit,
-                QString *error = nullptr);
+                QString *error = nullptr) const;
 
 private:
     QString file_path;

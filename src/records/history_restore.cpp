@@ -1,29 +1,18 @@
 #include "history_restore.h"
 
-#include "app/app_state.h"
-#include "core/constants.h"
 #include "core/diagnostics.h"
-#include "app/main_window.h"
-#include "platform/facilities.h"
 #include "records/history_file.h"
 #include "records/record_format.h"
+#include "records/record_store.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QListWidget>
-
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-struct RestoredRecord
-{
-    QImage image;
-    QString line;
-};
 
 std::optional<QImage> load_image(const QString &path, QString *error)
 {
@@ -39,26 +28,6 @@ std::optional<QImage> load_image(const QString &path, QString *error)
 QString placeholder_line(const QString &seq)
 {
     return make_record_line(seq, UNKNOWN_OPERATION, QString());
-}
-
-// One image becomes a thumbnail, a list entry and possibly the next number's floor.
-std::optional<RestoredRecord> restore_one(MainWindow &window, AppState &state,
-                                          const RecordImage &record,
-                                          const QHash<QString, QString> &lines)
-{
-    QString error;
-    const std::optional<QImage> image = load_image(history_image_path(record.file_name), &error);
-    if (!image) {
-        print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(record.seq), error);
-        return std::nullopt;
-    }
-    const QString line = lines.value(record.seq, placeholder_line(record.seq));
-    window.add_thumbnail_to_timeline(*image, record.seq, line, false);
-    const RecordFields fields = split_record_line(line);
-    window.list_widget->insertItem(
-        0, format_list_item_text(fields.seq, fields.action, fields.caption));
-    state.save_counter = std::max(state.save_counter, record.seq.toInt() + 1);
-    return RestoredRecord{*image, line};
 }
 
 } // namespace
@@ -93,40 +62,39 @@ std::vector<RecordImage> list_record_images(const QString &folder)
     return images;
 }
 
-void load_history_on_startup(MainWindow &window, AppState &state, const Facilities &facilities)
+std::optional<QString> load_history_on_startup(RecordStore &store, bool has_image_library)
 {
-    if (!QFileInfo::exists(HISTORY_FILE)) {
-        window.set_status_message(NO_HISTORY_MESSAGE);
-        return;
-    }
+    const HistoryFile history = store.history_file();
+    if (!QFileInfo::exists(history.path()))
+        return NO_HISTORY_MESSAGE;
     QString error;
-    const std::optional<QStringList> file_lines = HistoryFile(HISTORY_FILE).read_lines(&error);
+    const std::optional<QStringList> file_lines = history.read_lines(&error);
     if (!file_lines) {
         print_diagnostic(QStringLiteral("履歴読込エラー"), error);
-        return;
+        return std::nullopt;
     }
     const QHash<QString, QString> lines = history_line_map(*file_lines);
-    if (!QDir(IMG_DIR).exists()) {
-        QDir().mkpath(IMG_DIR);
-        return;
+    if (!QDir(store.folder()).exists()) {
+        QDir().mkpath(store.folder());
+        return std::nullopt;
     }
-    const std::vector<RecordImage> images = list_record_images(IMG_DIR);
-    window.list_widget->clear();
-    if (!facilities.has_image_library)
-        return;
-
-    // Every thumbnail shown into a visible strip lays the whole strip out again; filled while
-    // hidden, the strip is laid out once.
-    window.scroll_area_widget->hide();
-    std::optional<RestoredRecord> last;
-    for (const RecordImage &record : images) {
-        if (std::optional<RestoredRecord> restored = restore_one(window, state, record, lines))
-            last = std::move(restored);
+    const std::vector<RecordImage> images = list_record_images(store.folder());
+    QList<StoredRecord> restored;
+    if (has_image_library) {
+        for (const RecordImage &record : images) {
+            const std::optional<QImage> image =
+                load_image(history_image_path(record.file_name, store.folder()), &error);
+            if (!image) {
+                print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(record.seq), error);
+                continue;
+            }
+            restored.append(
+                {record.seq, *image, lines.value(record.seq, placeholder_line(record.seq))});
+        }
     }
-    window.scroll_area_widget->show();
-    if (!last)
-        return;
-    window.update_main_display(last->image, last->line);
-    window.set_status_message(RESTORE_DONE_MESSAGE);
-    window.adjust_thumbnails_by_sash();
+    // Announced also when empty: the views drop what they showed before.
+    store.add_restored(restored);
+    if (restored.isEmpty())
+        return std::nullopt;
+    return RESTORE_DONE_MESSAGE;
 }

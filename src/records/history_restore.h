@@ -3,13 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
+#include <optional>
 #include <vector>
 
-struct AppState;
-struct Facilities;
-class MainWindow;
+class RecordStore;
 
 inline const QString RESTORE_DONE_MESSAGE = QStringLiteral("過去の記録履歴を完全に復元しました。");
 inline const QString NO_HISTORY_MESSAGE =
@@ -29,6 +26,7 @@ struct RecordImage
 // the directory listing.
 std::vector<RecordImage> list_record_images(const QString &folder);
 
-// Shows the records kept on disk by earlier runs and continues numbering after the highest.
-// Reads only: nothing on disk is changed.
-void load_history_on_startup(MainWindow &window, AppState &state, const Facilities &facilities);
+// Puts the records that earlier runs left in the store's folder into the store, and numbering
+// continues after the highest. Reads only: nothing on disk is changed. The status text for the
+// window, when the restore has one.
+std::optional<QString> load_history_on_startup(RecordStore &store, bool has_image_library);

@@ -113,3 +113,11 @@ QString remove_all_whitespace(const QString &text)
     }
     return out;
 }
+
+QString shown_record_line(const QString &record_line, bool remove_spaces)
+{
+    if (!remove_spaces)
+        return record_line;
+    const RecordFields fields = split_record_line(record_line);
+    return make_record_line(fields.seq, fields.action, remove_all_whitespace(fields.caption));
+}

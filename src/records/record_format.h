@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 // The formats that tie a record's image file, its history line and its list entry together.
@@ -57,3 +56,7 @@ std::optional<QString> match_record_line(const QString &line);
 
 // Every Unicode white-space character removed, the ideographic space included.
 QString remove_all_whitespace(const QString &text);
+
+// A finished capture's line as the window keeps it: with remove_spaces, the caption without any
+// white space and the line rebuilt from its three fields; otherwise unchanged.
+QString shown_record_line(const QString &record_line, bool remove_spaces);

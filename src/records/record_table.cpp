@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-void RecordTable::insert_or_replace(const QString &seq, RecordEntry entry)
+void RecordTable::insert_or_replace(const QString &seq, Record record)
 {
-    if (RecordEntry *existing = find(seq)) {
-        *existing = std::move(entry);
+    if (Record *existing = find(seq)) {
+        *existing = std::move(record);
         return;
     }
-    table.emplace_back(seq, std::move(entry));
+    table.emplace_back(seq, std::move(record));
 }
 
 bool RecordTable::remove(const QString &seq)
@@ -21,7 +21,7 @@ bool RecordTable::remove(const QString &seq)
     return true;
 }
 
-RecordEntry *RecordTable::find(const QString &seq)
+Record *RecordTable::find(const QString &seq)
 {
     for (Item &item : table) {
         if (item.first == seq)
@@ -30,7 +30,7 @@ RecordEntry *RecordTable::find(const QString &seq)
     return nullptr;
 }
 
-const RecordEntry *RecordTable::find(const QString &seq) const
+const Record *RecordTable::find(const QString &seq) const
 {
     return const_cast<RecordTable *>(this)->find(seq);
 }

@@ -1,9 +1,6 @@
-#include "app/app_state.h"
 #include "app/copyable_label.h"
-#include "app/main_window.h"
-#include "platform/facilities.h"
 #include "records/draggable_image_label.h"
-#include "support/temp_cwd.h"
+#include "support/test_world.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,68 +14,73 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Window
+// A world whose window starts from the given stored geometry and splitter position.
+struct Window : TestWorld
 {
-    TempWorkingDirectory cwd;
-    AppState state;
-    Facilities facilities = Facilities::absent();
-    std::unique_ptr<MainWindow> window;
-
     explicit Window(const QString &geometry = {}, const QString &sash = {})
     {
         if (!geometry.isNull())
-            state.current_config.set("win_geometry", geometry);
+            config().set("win_geometry", geometry);
         if (!sash.isNull())
-            state.current_config.set("sash_pos", sash);
-        window = std::make_unique<MainWindow>(state, facilities);
+            config().set("sash_pos", sash);
     }
+    QSplitter *splitter() { return widget<QSplitter>("splitter"); }
 };
 
 TEST(MainWindow, FirstWindowShowsTheStoppedState)
 {
     Window w;
-    MainWindow &m = *w.window;
+    MainWindow &m = w.window();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("トレビナ    5.3.0"));
     EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(m.lbl_global_status->text(), QStringLiteral("【停止中】[開始]ボタンを押してください"));
-    EXPECT_EQ(m.lbl_global_status->styleSheet(), "color: #444444; font-weight: bold;");
-    EXPECT_EQ(m.btn_toggle->text(), QStringLiteral("開始"));
-    EXPECT_EQ(m.btn_toggle->size(), QSize(90, 32));
-    EXPECT_TRUE(m.btn_toggle->styleSheet().contains("background-color: #27ae60"));
-    EXPECT_EQ(m.btn_settings->text(), QStringLiteral("設定"));
-    EXPECT_TRUE(m.btn_settings->isEnabled());
-    EXPECT_EQ(m.lbl_image->text(), QStringLiteral("ここに操作時の領域画像が表示されます"));
-    EXPECT_EQ(m.lbl_image->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_EQ(m.image_scroll_area->widget(), m.lbl_image);
-    EXPECT_EQ(m.zoom_slider->minimum(), 50);
-    EXPECT_EQ(m.zoom_slider->maximum(), 400);
-    EXPECT_EQ(m.zoom_slider->value(), 100);
-    EXPECT_EQ(m.lbl_zoom_val->text(), "100%");
-    EXPECT_EQ(m.list_widget->count(), 0);
-    EXPECT_EQ(m.list_widget->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(m.thumb_layout->count(), 0);
-    EXPECT_EQ(m.scroll_area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(m.splitter->orientation(), Qt::Vertical);
-    EXPECT_EQ(m.splitter->handleWidth(), 5);
-    EXPECT_EQ(m.lbl_status_text->text(), QStringLiteral("システム待機中..."));
-    EXPECT_EQ(m.lbl_status_state->text(), QStringLiteral(" ⏸ 停止中 "));
-    EXPECT_EQ(m.lbl_status_state->styleSheet(),
+    auto *global_status = w.widget<QLabel>("lbl_global_status");
+    EXPECT_EQ(global_status->text(), QStringLiteral("【停止中】[開始]ボタンを押してください"));
+    EXPECT_EQ(global_status->styleSheet(), "color: #444444; font-weight: bold;");
+    auto *toggle = w.widget<QPushButton>("btn_toggle");
+    EXPECT_EQ(toggle->text(), QStringLiteral("開始"));
+    EXPECT_EQ(toggle->size(), QSize(90, 32));
+    EXPECT_TRUE(toggle->styleSheet().contains("background-color: #27ae60"));
+    auto *settings = w.widget<QPushButton>("btn_settings");
+    EXPECT_EQ(settings->text(), QStringLiteral("設定"));
+    EXPECT_TRUE(settings->isEnabled());
+    auto *image = w.widget<DraggableImageLabel>("lbl_image");
+    EXPECT_EQ(image->text(), QStringLiteral("ここに操作時の領域画像が表示されます"));
+    EXPECT_EQ(image->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(w.widget<QScrollArea>("image_scroll_area")->widget(), image);
+    auto *zoom = w.widget<QSlider>("zoom_slider");
+    EXPECT_EQ(zoom->minimum(), 50);
+    EXPECT_EQ(zoom->maximum(), 400);
+    EXPECT_EQ(zoom->value(), 100);
+    EXPECT_EQ(w.widget<QLabel>("lbl_zoom_val")->text(), "100%");
+    auto *list = w.widget<QListWidget>("list_widget");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(w.strip().isEmpty());
+    EXPECT_EQ(w.widget<QScrollArea>("scroll_area")->horizontalScrollBarPolicy(),
+              Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(w.splitter()->orientation(), Qt::Vertical);
+    EXPECT_EQ(w.splitter()->handleWidth(), 5);
+    EXPECT_EQ(w.splitter()->widget(1), w.widget<QWidget>("thumb_container"));
+    auto *status_text = w.widget<CopyableLabel>("lbl_status_text");
+    EXPECT_EQ(status_text->text(), QStringLiteral("システム待機中..."));
+    EXPECT_EQ(status_text->parentWidget(), m.statusBar());
+    auto *status_state = w.widget<QLabel>("lbl_status_state");
+    EXPECT_EQ(status_state->text(), QStringLiteral(" ⏸ 停止中 "));
+    EXPECT_EQ(status_state->styleSheet(),
               "background-color: silver; color: black; font-weight: bold; border: 1px solid gray;");
-    EXPECT_EQ(m.lbl_status_text->parentWidget(), m.statusBar());
 }
 
 TEST(MainWindow, StatusMessageReplacesThePreviousOne)
 {
     Window w;
-    w.window->set_status_message("one");
-    w.window->set_status_message("two");
-    EXPECT_EQ(w.window->lbl_status_text->text(), "two");
-    EXPECT_TRUE(w.window->lbl_status_state->isVisibleTo(w.window.get()));
+    w.window().set_status_message("one");
+    w.window().set_status_message("two");
+    EXPECT_EQ(w.status(), "two");
+    EXPECT_TRUE(w.widget<QLabel>("lbl_status_state")->isVisibleTo(&w.window()));
 }
 
 TEST(MainWindow, StoredGeometryAndSplitterProportion)
@@ -97,10 +99,10 @@ TEST(MainWindow, StoredGeometryAndSplitterProportion)
     };
     for (const Case &c : cases) {
         Window w(c.geometry, c.sash);
-        EXPECT_EQ(w.window->geometry(), c.client) << c.geometry.toStdString();
-        w.window->show();
+        EXPECT_EQ(w.window().geometry(), c.client) << c.geometry.toStdString();
+        w.window().show();
         QApplication::processEvents();
-        const QList<int> sizes = w.window->splitter->sizes();
+        const QList<int> sizes = w.splitter()->sizes();
         ASSERT_EQ(sizes.size(), 2);
         const double expected = double(c.sash_expected) / c.client.height();
         EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), expected, 0.01);
@@ -110,23 +112,31 @@ TEST(MainWindow, StoredGeometryAndSplitterProportion)
 TEST(MainWindow, CloseStoresGeometryAndWritesSettings)
 {
     Window w("700x500+120+140", "200");
-    w.window->show();
+    w.use_fake_input();
+    MainWindow &m = w.window();
+    m.show();
     QApplication::processEvents();
-    w.state.is_running = true;
-    const int pane = w.window->splitter->sizes()[0];
-    w.window->close();
+    m.toggle_capture();
+    ASSERT_TRUE(w.session().is_recording());
+    const int pane = w.splitter()->sizes()[0];
+    m.close();
 
-    EXPECT_FALSE(w.state.is_running);
+    EXPECT_FALSE(w.session().is_recording());
+    for (const FakeInputHooks::Hook *hook :
+         {static_cast<FakeInputHooks::Hook *>(w.hooks->mouse_hooks.at(0)),
+          static_cast<FakeInputHooks::Hook *>(w.hooks->keyboard_hooks.at(0))}) {
+        EXPECT_FALSE(hook->running);
+        EXPECT_TRUE(hook->released);
+    }
     const QByteArray file = TempWorkingDirectory::read(w.cwd.file("setting.ini"));
-    const QString expected_geometry =
-        QStringLiteral("win_geometry = %1x%2+%3+%4")
-            .arg(w.window->width())
-            .arg(w.window->height())
-            .arg(w.window->x())
-            .arg(w.window->y());
+    const QString expected_geometry = QStringLiteral("win_geometry = %1x%2+%3+%4")
+                                          .arg(m.width())
+                                          .arg(m.height())
+                                          .arg(m.x())
+                                          .arg(m.y());
     EXPECT_TRUE(file.contains(expected_geometry.toUtf8())) << file.constData();
     EXPECT_TRUE(file.contains(QByteArray("sash_pos = ") + QByteArray::number(pane)));
-    EXPECT_EQ(w.state.current_config.text("sash_pos"), QString::number(pane));
+    EXPECT_EQ(w.config().text("sash_pos"), QString::number(pane));
 }
 
 TEST(CopyableLabel, ContextMenuCopiesTheWholeText)

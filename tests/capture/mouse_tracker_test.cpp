@@ -1,15 +1,13 @@
-#include "app/app_state.h"
-#include "core/diagnostics.h"
 #include "capture/mouse_tracker.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_platform.h"
 #include "platform/facilities.h"
+#include "settings/config_store.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QThread>
-
 #include <gtest/gtest.h>
-
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,31 +20,27 @@ struct Capture
     QString op;
 };
 
-// Stands in for the main window's slot.
-class Receiver : public QObject
-{
-    Q_OBJECT
-public:
-    std::vector<Capture> captures;
-    Qt::HANDLE thread = nullptr;
-
-public Q_SLOTS:
-    void trigger_ocr_task(const QImage &image, int sx, int sy, int ex, int ey, int cx, int cy,
-                          const QString &op)
-    {
-        thread = QThread::currentThreadId();
-        captures.push_back({image, {sx, sy, ex, ey}, {cx, cy}, op});
-    }
-};
-
 struct Tracker
 {
-    AppState state;
+    std::atomic<bool> is_running{true};
+    ConfigMap config;
     Facilities facilities = Facilities::absent();
     std::shared_ptr<FakeScreenGrabber> grabber = std::make_shared<FakeScreenGrabber>();
     std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
-    Receiver receiver;
-    MouseTracker tracker{state, facilities};
+    std::vector<Capture> captures;
+    // The threads the requests were handed over on.
+    std::vector<Qt::HANDLE> threads;
+    bool refuse = false;
+    MouseTracker tracker{is_running, config, facilities, [this](CaptureRequest r) {
+                             if (refuse)
+                                 return false;
+                             threads.push_back(QThread::currentThreadId());
+                             captures.push_back({r.screenshot,
+                                                 {r.start_x, r.start_y, r.end_x, r.end_y},
+                                                 {r.click_x, r.click_y},
+                                                 r.op_type});
+                             return true;
+                         }};
 
     static constexpr NativeWindow MAIN = 7;
 
@@ -64,15 +58,13 @@ struct Tracker
             {9, QRect(1000, 300, 400, 300)},
             {10, QRect(1800, -20, 400, 300)}, // reaches beyond the screen
         };
-        tracker.set_receiver(&receiver, MAIN);
-        state.is_running = true;
+        tracker.set_own_window(MAIN);
     }
 
     std::vector<Capture> click(int x, int y, MouseButton button = MouseButton::Left)
     {
         tracker.handle_click(x, y, button, true);
-        QCoreApplication::processEvents();
-        return receiver.captures;
+        return captures;
     }
 };
 
@@ -97,9 +89,9 @@ TEST(MouseTracker, RectanglesForEveryTargetMode)
     };
     for (const Case &c : cases) {
         Tracker t;
-        t.state.current_config.set("target", QString::fromLatin1(c.target));
-        t.state.current_config.set("width", c.width);
-        t.state.current_config.set("height", c.height);
+        t.config.set("target", QString::fromLatin1(c.target));
+        t.config.set("width", c.width);
+        t.config.set("height", c.height);
         const std::vector<Capture> captures = t.click(c.click.x(), c.click.y());
         ASSERT_EQ(captures.size(), 1u) << c.target;
         EXPECT_EQ(captures[0].rect, c.rect) << c.target << " " << c.click.x();
@@ -128,10 +120,9 @@ TEST(MouseTracker, ClicksThatRecordNothing)
     t.tracker.handle_click(1500, 900, MouseButton::Left, false); // a release
     t.click(300, 200);                                           // a control of the main window
     t.click(800, 700);                                           // the main window itself
-    t.state.is_running = false;
+    t.is_running = false;
     t.click(1500, 900);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(t.receiver.captures.empty());
+    EXPECT_TRUE(t.captures.empty());
     EXPECT_EQ(t.grabber->grabs, 0);
 
     Tracker no_grabber;
@@ -150,7 +141,8 @@ TEST(MouseTracker, FailuresAreReportedAndTheClickGoesOnOrIsLost)
         // The own-window test fails: the click counts as elsewhere, even over the main window.
         EXPECT_EQ(t.click(800, 700).size(), 1u);
         ASSERT_EQ(capture.lines().size(), 1);
-        EXPECT_EQ(capture.lines()[0], QStringLiteral("ハンドル比較除外処理エラー: window query failed"));
+        EXPECT_EQ(capture.lines()[0],
+                  QStringLiteral("ハンドル比較除外処理エラー: window query failed"));
     }
     t.windows->fail = false;
     t.grabber->fail = true;
@@ -159,17 +151,27 @@ TEST(MouseTracker, FailuresAreReportedAndTheClickGoesOnOrIsLost)
     EXPECT_EQ(capture.lines(), QStringList{QStringLiteral("キャプチャトリガー失敗: grab failed")});
 }
 
-TEST(MouseTracker, HandsTheCaptureToTheReceiversThread)
+TEST(MouseTracker, AHandOverThatFailsIsReportedAndLosesTheClick)
 {
     Tracker t;
-    std::thread hook([&] { t.tracker.handle_click(1500, 900, MouseButton::Left, true); });
+    t.refuse = true;
+    ScopedDiagnosticCapture capture;
+    EXPECT_TRUE(t.click(1500, 900).empty());
+    EXPECT_EQ(capture.lines(), QStringList{QStringLiteral(
+                                   "キャプチャトリガー失敗: trigger_ocr_task を呼び出せません")});
+}
+
+TEST(MouseTracker, HandsTheCaptureOverOnTheHookThread)
+{
+    Tracker t;
+    Qt::HANDLE hook_thread = nullptr;
+    std::thread hook([&] {
+        hook_thread = QThread::currentThreadId();
+        t.tracker.handle_click(1500, 900, MouseButton::Left, true);
+    });
     hook.join();
-    EXPECT_TRUE(t.receiver.captures.empty()); // queued, not called on the hook thread
-    QCoreApplication::processEvents();
-    ASSERT_EQ(t.receiver.captures.size(), 1u);
-    EXPECT_EQ(t.receiver.thread, QThread::currentThreadId());
+    ASSERT_EQ(t.captures.size(), 1u);
+    EXPECT_EQ(t.threads.front(), hook_thread) << "the grab and the hand-over happen at the press";
 }
 
 } // namespace
-
-#include "mouse_tracker_test.moc"

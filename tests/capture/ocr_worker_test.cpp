@@ -1,32 +1,21 @@
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "capture/frame_beneath.h"
 #include "capture/lanczos.h"
 #include "capture/ocr_image.h"
 #include "capture/ocr_worker.h"
 #include "core/diagnostics.h"
-#include "fakes/fake_cursor_source.h"
-#include "fakes/fake_ocr_engine.h"
-#include "fakes/fake_platform.h"
-#include "fakes/fake_uia_client.h"
-#include "platform/facilities.h"
 #include "platform/frame_window.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "support/qt_print.h"
 #include "support/rendered_label.h"
-#include "support/temp_cwd.h"
+#include "support/test_world.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFont>
-#include <QListWidget>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -58,31 +47,28 @@ struct Outcome
     QStringList diagnostics;
 };
 
-struct Worker
+// One capture worker at a time over fake readers; numbers come from the world's store.
+struct Worker : TestWorld
 {
-    TempWorkingDirectory cwd;
-    AppState state;
-    Facilities facilities = Facilities::absent();
-    std::shared_ptr<FakeUiaClient> uia = std::make_shared<FakeUiaClient>();
-    std::shared_ptr<FakeOcrEngine> tesseract = std::make_shared<FakeOcrEngine>();
-    std::shared_ptr<FakeCursorSource> cursor = std::make_shared<FakeCursorSource>();
     QImage screen = test_screen();
 
     Worker()
     {
-        facilities.has_uia_client = true;
-        facilities.uia_client = uia;
-        facilities.has_tesseract = true;
-        facilities.tesseract = tesseract;
-        facilities.cursor_source = cursor;
-        state.current_config.set("capture_cursor", QStringLiteral("False"));
+        use_fake_readers();
+        config().set("capture_cursor", QStringLiteral("False"));
         QDir().mkpath("history");
+    }
+
+    CaptureContext context()
+    {
+        return {configuration.current_config, facilities, store().folder(), store().history_file()};
     }
 
     Outcome run(int sx, int sy, int ex, int ey, int cx, int cy, const QImage *image = nullptr)
     {
-        OcrWorker worker(state, facilities, image ? *image : screen, sx, sy, ex, ey, cx, cy,
-                         QStringLiteral("L-Click"));
+        OcrWorker worker(
+            context(), store().take_next_sequence(),
+            {image ? *image : screen, sx, sy, ex, ey, cx, cy, QStringLiteral("L-Click")});
         QSignalSpy statuses(&worker, &OcrWorker::status_signal);
         QSignalSpy finished(&worker, &OcrWorker::finished_signal);
         ScopedDiagnosticCapture capture;
@@ -151,10 +137,10 @@ TEST(OcrWorker, CropsSavesAndReportsTheClampedRectangle)
 TEST(OcrWorker, TheArrowIsDrawnIntoTheSavedImage)
 {
     Worker w;
-    w.state.current_config.set("capture_cursor", QStringLiteral("True"));
+    w.config().set("capture_cursor", QStringLiteral("True"));
     QImage arrow(20, 20, QImage::Format_RGBA8888);
     arrow.fill(QColor(0, 255, 0, 255));
-    w.cursor->arrow = arrow;
+    w.cursor_source->arrow = arrow;
     const Outcome r = w.click(500, 400);
     ASSERT_TRUE(r.finished);
     EXPECT_TRUE(r.finished->image.hasAlphaChannel());
@@ -178,8 +164,8 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     QImage shown = w.screen;
     QPainter(&shown).fillRect(QRect(539, 383, 2, 34), QColor(255, 0, 0));
 
-    OcrWorker worker(w.state, w.facilities, shown, 460, 385, 540, 415, 500, 400,
-                     QStringLiteral("L-Click"), {frame});
+    OcrWorker worker(w.context(), "001",
+                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
@@ -188,8 +174,8 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     EXPECT_EQ(grabber->grabs, 1);
 
     // Without a frame near the box nothing is grabbed again.
-    OcrWorker plain(w.state, w.facilities, shown, 100, 100, 180, 130, 140, 115,
-                    QStringLiteral("L-Click"), {frame});
+    OcrWorker plain(w.context(), "002",
+                    {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click")}, {frame});
     plain.start();
     plain.wait();
     EXPECT_EQ(grabber->grabs, 1);
@@ -212,9 +198,8 @@ TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)
     };
     for (const Case &c : cases) {
         Worker w;
-        w.state.current_config.set("use_uia", QStringLiteral("False"));
-        w.state.current_config.set("read_all_in_border",
-                                   QString::fromLatin1(c.whole_frame ? "True" : "False"));
+        w.config().set("use_uia", QStringLiteral("False"));
+        w.config().set("read_all_in_border", QString::fromLatin1(c.whole_frame ? "True" : "False"));
         w.tesseract->text = QStringLiteral("Open");
         const Outcome r = w.run(c.sx, c.sy, c.ex, c.ey, c.cx, c.cy);
         EXPECT_EQ(w.tesseract->last_size, c.read) << c.sx;
@@ -228,7 +213,7 @@ TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)
 TEST(OcrWorker, StripIsReadBeneathTheFrame)
 {
     Worker w;
-    w.state.current_config.set("use_uia", QStringLiteral("False"));
+    w.config().set("use_uia", QStringLiteral("False"));
     auto grabber = std::make_shared<FakeScreenGrabber>();
     grabber->image = w.screen;
     w.facilities.has_screen_grabber = true;
@@ -244,8 +229,8 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
         {QStringLiteral("Edit"), QRect(100, 30, 36, 20), 90, 0},
     };
 
-    OcrWorker worker(w.state, w.facilities, shown, 460, 385, 540, 415, 500, 400,
-                     QStringLiteral("L-Click"), {frame});
+    OcrWorker worker(w.context(), "001",
+                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
@@ -267,7 +252,7 @@ TEST(OcrWorker, CaptionFromAMessyText)
 {
     for (bool remove : {true, false}) {
         Worker w;
-        w.state.current_config.set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
+        w.config().set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
         w.uia->everywhere = fake_element({QStringLiteral(" 保存\tファイル \r\n")});
         const Outcome r = w.click(500, 400);
         ASSERT_TRUE(r.finished);
@@ -309,8 +294,8 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
     };
     for (const Case &c : cases) {
         Worker w;
-        w.state.current_config.set("use_uia", QString::fromLatin1(c.use_uia ? "True" : "False"));
-        w.state.current_config.set("use_ocr", QString::fromLatin1(c.use_ocr ? "True" : "False"));
+        w.config().set("use_uia", QString::fromLatin1(c.use_uia ? "True" : "False"));
+        w.config().set("use_ocr", QString::fromLatin1(c.use_ocr ? "True" : "False"));
         w.facilities.has_tesseract = c.has_tesseract;
         w.uia->everywhere = fake_element({QString::fromUtf8(c.uia_text)});
         w.tesseract->text = QString::fromUtf8(c.ocr_text);
@@ -381,26 +366,25 @@ TEST(OcrWorker, FailurePathWhenTheHistoryFolderCannotBeMade)
     EXPECT_EQ(TempWorkingDirectory::read("history"), QByteArray("a file in the way"));
 }
 
-TEST(OcrWorker, NoScreenshotNoSignalButTheNumberIsUsed)
+TEST(OcrWorker, NoScreenshotNoSignal)
 {
     Worker w;
     const QImage none;
     const Outcome r = w.run(0, 0, 80, 30, 40, 15, &none);
     EXPECT_TRUE(r.statuses.isEmpty());
     EXPECT_EQ(r.finished_count, 0);
-    EXPECT_EQ(w.state.save_counter, 2);
     EXPECT_TRUE(w.pngs().isEmpty());
 }
 
 TEST(OcrWorker, SequenceStringsGrowPast999)
 {
     Worker w;
-    w.state.save_counter = 999;
+    w.store().raise_counter_past(998);
     w.uia->everywhere = fake_element({QStringLiteral("OK")});
     EXPECT_EQ(w.click(500, 400).finished->seq, "999");
     EXPECT_EQ(w.click(500, 400).finished->seq, "1000");
     EXPECT_EQ(w.history(), (QStringList{"999\tL-Click\tOK", "1000\tL-Click\tOK"}));
-    EXPECT_EQ(w.state.save_counter, 1001);
+    EXPECT_EQ(w.store().next_number(), 1001);
 }
 
 TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
@@ -409,7 +393,7 @@ TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
     ASSERT_TRUE(probe.engine) << probe.failure.toStdString();
     Worker w;
     w.facilities.tesseract = probe.engine;
-    w.state.current_config.set("use_uia", QStringLiteral("False"));
+    w.config().set("use_uia", QStringLiteral("False"));
     QImage screen(800, 600, QImage::Format_RGB32);
     screen.fill(QColor(240, 240, 240));
     draw_label(screen, QRect(440, 380, 120, 40), QStringLiteral("保存"));
@@ -417,44 +401,6 @@ TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t保存"));
     EXPECT_EQ(r.finished->tag, "uia(-), ocr(o)");
-}
-
-// The main window's slot, invoked by name from another thread as the click handler does.
-TEST(OcrWorker, QueuedCaptureBecomesARecordAndItsWorkerIsReleased)
-{
-    TempWorkingDirectory cwd;
-    AppState state;
-    state.current_config.set("capture_cursor", QStringLiteral("False"));
-    Facilities facilities = Facilities::absent();
-    auto uia = std::make_shared<FakeUiaClient>();
-    uia->everywhere = fake_element({QStringLiteral("Button")});
-    facilities.has_uia_client = true;
-    facilities.uia_client = uia;
-    MainWindow window(state, facilities);
-    const QImage screen = test_screen(640, 480);
-
-    std::thread hook([&] {
-        for (int i = 0; i < 3; ++i)
-            QMetaObject::invokeMethod(&window, "trigger_ocr_task", Qt::QueuedConnection,
-                                      Q_ARG(QImage, screen), Q_ARG(int, 10), Q_ARG(int, 10),
-                                      Q_ARG(int, 90), Q_ARG(int, 40), Q_ARG(int, 50),
-                                      Q_ARG(int, 25), Q_ARG(QString, QStringLiteral("R-Click")));
-    });
-    hook.join();
-    QElapsedTimer timer;
-    timer.start();
-    while ((window.list_widget->count() < 3 || !window.workers.isEmpty()) &&
-           timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(window.list_widget->count(), 3);
-    EXPECT_TRUE(window.workers.isEmpty());
-    QStringList items;
-    for (int i = 0; i < 3; ++i)
-        items.append(window.list_widget->item(i)->text());
-    items.sort();
-    EXPECT_EQ(items, (QStringList{"001   R-Click   Button", "002   R-Click   Button",
-                                  "003   R-Click   Button"}));
-    EXPECT_EQ(state.save_counter, 4);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "app/app_state.h"
+#include "capture/frame_trail.h"
 #include "capture/overlay_window.h"
 #include "fakes/fake_platform.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
+#include "settings/configuration.h"
 
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +48,9 @@ TEST(OverlayGeometry, Colours)
 
 struct Overlay
 {
-    AppState state;
+    std::atomic<bool> is_running{false};
+    Configuration configuration;
+    FrameTrail trail;
     Facilities facilities = Facilities::absent();
     std::shared_ptr<FakeCursorPosition> cursor = std::make_shared<FakeCursorPosition>();
     std::unique_ptr<OverlayWindow> window;
@@ -58,7 +60,7 @@ struct Overlay
         cursor->position = QPoint(500, 400);
         facilities.has_cursor_position = true;
         facilities.cursor_position = cursor;
-        window = std::make_unique<OverlayWindow>(state, facilities);
+        window = std::make_unique<OverlayWindow>(is_running, configuration, facilities, trail);
     }
 };
 
@@ -71,7 +73,7 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
     o.window->update_position();
     EXPECT_FALSE(o.window->isVisible());
 
-    o.state.is_running = true;
+    o.is_running = true;
     o.window->update_position();
     EXPECT_TRUE(o.window->isVisible());
     EXPECT_EQ(o.window->placed_rect(), QRect(458, 383, 84, 34));
@@ -83,17 +85,22 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
 
     const auto hidden_when = [&](auto change) {
         Overlay fresh;
-        fresh.state.is_running = true;
-        change(fresh.state);
+        fresh.is_running = true;
+        change(fresh.configuration);
         fresh.window->update_position();
         return !fresh.window->isVisible();
     };
-    EXPECT_TRUE(hidden_when([](AppState &s) { s.show_frame_var = false; }));
-    EXPECT_TRUE(hidden_when([](AppState &s) { s.current_config.set("target", QString("window")); }));
-    EXPECT_TRUE(hidden_when([](AppState &s) { s.current_config.set("target", QString("desktop")); }));
-    EXPECT_TRUE(hidden_when([](AppState &s) { s.current_config.set("target", QString("Rect")); }));
+    EXPECT_TRUE(hidden_when([](Configuration &c) { c.show_frame_var = false; }));
+    EXPECT_TRUE(
+        hidden_when([](Configuration &c) { c.current_config.set("target", QString("window")); }));
+    EXPECT_TRUE(
+        hidden_when([](Configuration &c) { c.current_config.set("target", QString("desktop")); }));
+    EXPECT_TRUE(
+        hidden_when([](Configuration &c) { c.current_config.set("target", QString("Rect")); }));
+    // Every placement went into the trail.
+    EXPECT_EQ(o.trail.recent(frame_clock_ms()).size(), 2);
 
-    o.state.is_running = false;
+    o.is_running = false;
     o.window->update_position();
     EXPECT_FALSE(o.window->isVisible());
 }

@@ -3,10 +3,12 @@
 #include "platform/ocr_engine.h"
 #include "platform/platform_error.h"
 
+#include <QThread>
 #include <atomic>
 #include <optional>
 
-// Gives a fixed text, or fixed words, or fails; counts its calls and keeps the last image.
+// Gives a fixed text or fixed words after an optional delay, or fails; counts its calls and keeps
+// the last image.
 class FakeOcrEngine : public OcrEngine
 {
 public:
@@ -14,6 +16,8 @@ public:
     // When set, what recognize_words gives; else the text as one word over the image.
     std::optional<QList<OcrWord>> words;
     bool fails = false;
+    // How long each recognition takes.
+    std::atomic<int> delay_ms{0};
     std::atomic<int> calls{0};
     QSize last_size;
     QImage last_image;
@@ -21,6 +25,8 @@ public:
     QString recognize(const QImage &image) override
     {
         ++calls;
+        if (delay_ms > 0)
+            QThread::msleep(delay_ms);
         last_size = image.size();
         last_image = image;
         if (fails)
@@ -33,6 +39,8 @@ public:
         if (!words)
             return OcrEngine::recognize_words(image);
         ++calls;
+        if (delay_ms > 0)
+            QThread::msleep(delay_ms);
         last_size = image.size();
         last_image = image;
         if (fails)

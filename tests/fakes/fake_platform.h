@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QRect>
-
 #include <map>
 #include <optional>
 
@@ -97,21 +96,16 @@ public:
     std::optional<QPoint> query() override { return position; }
 };
 
-// Hooks that the test drives by hand.
+// Hooks that the test drives by hand. The fake keeps every hook it made, so a test can still
+// look at one after the program has let it go.
 class FakeInputHooks : public InputHooks
 {
 public:
-    struct Hook : InputHook
+    struct Hook
     {
         bool running = false;
+        bool released = false; // the program dropped its handle
         int starts = 0;
-        bool start() override
-        {
-            ++starts;
-            running = true;
-            return true;
-        }
-        void stop() override { running = false; }
     };
     struct MouseHook : Hook
     {
@@ -126,16 +120,33 @@ public:
 
     std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) override
     {
-        auto hook = std::make_unique<MouseHook>();
-        hook->on_click = std::move(on_click);
-        mouse_hooks.push_back(hook.get());
-        return hook;
+        auto &hook = *owned_mouse.emplace_back(std::make_unique<MouseHook>());
+        hook.on_click = std::move(on_click);
+        mouse_hooks.push_back(&hook);
+        return std::make_unique<Handle>(hook);
     }
     std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) override
     {
-        auto hook = std::make_unique<KeyboardHook>();
-        hook->on_key = std::move(on_key);
-        keyboard_hooks.push_back(hook.get());
-        return hook;
+        auto &hook = *owned_keyboard.emplace_back(std::make_unique<KeyboardHook>());
+        hook.on_key = std::move(on_key);
+        keyboard_hooks.push_back(&hook);
+        return std::make_unique<Handle>(hook);
     }
+
+private:
+    struct Handle : InputHook
+    {
+        explicit Handle(Hook &hook) : hook(hook) {}
+        ~Handle() override { hook.released = true; }
+        bool start() override
+        {
+            ++hook.starts;
+            hook.running = true;
+            return true;
+        }
+        void stop() override { hook.running = false; }
+        Hook &hook;
+    };
+    std::vector<std::unique_ptr<MouseHook>> owned_mouse;
+    std::vector<std::unique_ptr<KeyboardHook>> owned_keyboard;
 };

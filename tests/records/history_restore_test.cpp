@@ -1,7 +1,8 @@
 #include "core/diagnostics.h"
 #include "records/history_restore.h"
 #include "records/record_geometry.h"
-#include "records/records_window.h"
+#include "support/listing_order.h"
+#include "support/test_world.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QTest>
-
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,10 +17,11 @@ namespace {
 const QString PLACEHOLDER = QStringLiteral("   (不明の操作)   ");
 
 // A window over a working directory that holds a history folder.
-struct History : RecordsWindow
+struct History : TestWorld
 {
-    explicit History(bool has_image_library = true) : RecordsWindow(has_image_library)
+    explicit History(bool has_image_library = true)
     {
+        facilities.has_image_library = has_image_library;
         QDir().mkpath("history");
     }
 
@@ -34,9 +34,7 @@ struct History : RecordsWindow
         TempWorkingDirectory::write("history/" + name, bytes);
     }
 
-    void restore() { load_history_on_startup(w(), state, facilities); }
-
-    QString status() const { return window->lbl_status_text->text(); }
+    void restore() { window().restore_history(); }
 
     // Every file of the history folder with its bytes.
     static QMap<QString, QByteArray> disk()
@@ -64,15 +62,15 @@ TEST(HistoryRestore, ImagesWithoutLinesGetThePlaceholder)
               (QStringList{"010" + PLACEHOLDER, "002" + PLACEHOLDER, "001" + PLACEHOLDER}));
     EXPECT_EQ(h.strip_seqs(), (QStringList{"010", "002", "001"}));
     EXPECT_EQ(h.table_keys(), (QStringList{"001", "002", "010"}));
-    EXPECT_EQ(h.state.thumbnail_refs.find("002")->line, QStringLiteral("002\t(不明の操作)\t"));
-    EXPECT_EQ(h.state.save_counter, 11);
-    EXPECT_EQ(h.state.current_selected_seq, "010");
+    EXPECT_EQ(h.store().find("002")->line, QStringLiteral("002\t(不明の操作)\t"));
+    EXPECT_EQ(h.store().next_number(), 11);
+    EXPECT_EQ(h.selected_seq(), "010");
     EXPECT_EQ(h.viewer_size(), QSize(13, 10));
     EXPECT_EQ(h.strip().first()->styleSheet(), THUMB_STYLE_SELECTED);
     EXPECT_EQ(h.strip().last()->styleSheet(), THUMB_STYLE_NORMAL);
     EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
     // One sizing pass at the end fits every thumbnail to the pane.
-    const int height = thumbnail_height_for_pane(h.w().thumb_container->height());
+    const int height = thumbnail_height_for_pane(h.strip_pane().height());
     for (const ThumbnailWidget *thumb : h.strip())
         EXPECT_EQ(thumb->height_hint, height);
 }
@@ -100,10 +98,11 @@ TEST(HistoryRestore, LinesAndNamesDecideWhatComesBack)
 
     EXPECT_EQ(h.list_texts(), (QStringList{"006   L-Click    a  b", "005" + PLACEHOLDER,
                                            "004   L-Click   ", "003   R-Click   Cancel"}));
-    EXPECT_EQ(h.state.thumbnail_refs.find("006")->line, "006\tL-Click\t a  b");
-    EXPECT_EQ(h.state.thumbnail_refs.find("004")->line, "004\tL-Click");
+    EXPECT_EQ(h.store().find("006")->line, "006\tL-Click\t a  b");
+    EXPECT_EQ(h.store().find("004")->line, "004\tL-Click");
     EXPECT_EQ(h.table_keys(), (QStringList{"003", "004", "005", "006"}));
-    EXPECT_EQ(h.state.save_counter, 7) << "neither the line of 009 nor the four-digit name counts";
+    EXPECT_EQ(h.store().next_number(), 7)
+        << "neither the line of 009 nor the four-digit name counts";
     EXPECT_EQ(History::disk(), before);
 }
 
@@ -131,22 +130,10 @@ TEST(HistoryRestore, UnreadableImagesAreReportedAndSkipped)
                                           "(history/012_20240101090000.png)")}));
     EXPECT_EQ(h.list_texts(), QStringList{"001   L-Click   first"});
     EXPECT_EQ(h.strip_seqs(), QStringList{"001"});
-    EXPECT_EQ(h.state.save_counter, 2) << "so the next capture is numbered 002";
-    EXPECT_EQ(h.state.current_selected_seq, "001");
+    EXPECT_EQ(h.store().next_number(), 2) << "so the next capture is numbered 002";
+    EXPECT_EQ(h.selected_seq(), "001");
     EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
     EXPECT_EQ(History::disk(), before);
-}
-
-// The names of the history folder in the order the directory listing returns them.
-QStringList listing_order()
-{
-    QStringList names;
-    if (DIR *dir = opendir("history")) {
-        while (const dirent *entry = readdir(dir))
-            names.append(QFile::decodeName(entry->d_name));
-        closedir(dir);
-    }
-    return names;
 }
 
 TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
@@ -157,7 +144,7 @@ TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
     h.image("005_20240202090000.png", 22);
     h.image("004_20240101090000.png", 14);
     h.image("006_20240101090000.png", 16);
-    const QStringList listed = listing_order().filter("005_");
+    const QStringList listed = listing_order("history").filter("005_");
     ASSERT_EQ(listed.size(), 2);
     const int first_width = listed[0].startsWith("005_2024010") ? 21 : 22;
     const int second_width = 43 - first_width;
@@ -167,12 +154,12 @@ TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
                                            "005   L-Click   same", "004" + PLACEHOLDER}));
     EXPECT_EQ(h.strip_seqs(), (QStringList{"006", "005", "005", "004"}));
     EXPECT_EQ(h.table_keys(), (QStringList{"004", "005", "006"}));
-    EXPECT_EQ(h.state.thumbnail_refs.find("005")->image.width(), second_width);
+    EXPECT_EQ(h.store().find("005")->image.width(), second_width);
     EXPECT_EQ(h.strip()[1]->image.width(), second_width);
     EXPECT_EQ(h.strip()[2]->image.width(), first_width);
 
     // Both list entries show the record table's image; the older thumbnail shows its own.
-    h.w().list_widget->item(2)->setSelected(true);
+    h.list().item(2)->setSelected(true);
     EXPECT_EQ(h.viewer_size(), QSize(second_width, 10));
     QTest::mouseClick(h.strip()[2], Qt::LeftButton);
     EXPECT_EQ(h.viewer_size(), QSize(first_width, 10));
@@ -203,7 +190,7 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
         if (!c.history.isNull())
             h.file("history.txt", c.history);
         h.image(c.image, 10);
-        h.w().list_widget->addItem("earlier entry");
+        h.list().addItem("earlier entry");
         const QMap<QString, QByteArray> before = History::disk();
 
         ScopedDiagnosticCapture capture;
@@ -216,11 +203,11 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
             EXPECT_GT(capture.lines()[0].size(), c.diagnostic_start.size()) << c.name;
         }
         EXPECT_EQ(h.status(), c.status) << c.name;
-        EXPECT_EQ(h.w().list_widget->count(), c.list_count) << c.name;
+        EXPECT_EQ(h.list().count(), c.list_count) << c.name;
         EXPECT_TRUE(h.strip().isEmpty()) << c.name;
-        EXPECT_TRUE(h.state.thumbnail_refs.empty()) << c.name;
-        EXPECT_EQ(h.state.save_counter, 1) << c.name;
-        EXPECT_FALSE(h.state.current_selected_seq) << c.name;
+        EXPECT_TRUE(h.store().thumbnail_refs().empty()) << c.name;
+        EXPECT_EQ(h.store().next_number(), 1) << c.name;
+        EXPECT_FALSE(h.selected_seq()) << c.name;
         EXPECT_EQ(History::disk(), before) << c.name;
     }
 }

@@ -1,10 +1,9 @@
 #include "records/record_format.h"
 #include "records/record_geometry.h"
+#include "support/listing_order.h"
 #include "support/temp_cwd.h"
 
 #include <QDir>
-
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,18 +122,6 @@ TEST(Recognisers, RecordLines)
     };
     for (const auto &[line, seq] : cases)
         EXPECT_EQ(match_record_line(line), seq) << line.toStdString();
-}
-
-// The names of a folder in the order the directory listing returns them.
-QStringList listing_order(const QString &folder)
-{
-    QStringList names;
-    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = readdir(dir))
-            names.append(QFile::decodeName(entry->d_name));
-        closedir(dir);
-    }
-    return names;
 }
 
 TEST(ImageLookup, FindsTheFirstListedNameOfTheNumber)

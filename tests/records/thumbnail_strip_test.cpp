@@ -1,7 +1,7 @@
 #include "core/diagnostics.h"
 #include "records/draggable_image_label.h"
 #include "records/record_geometry.h"
-#include "records/records_window.h"
+#include "support/test_world.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
-
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,80 +87,78 @@ TEST(ThumbnailWidget, WithoutTheImageLibraryTheLabelStaysEmpty)
 
 TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
 {
-    RecordsWindow r;
-    r.state.current_config.set("remove_spaces", "True");
-    r.w().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001", test_image(40, 30),
-                          "uia(o), ocr(-)");
+    TestWorld r;
+    r.config().set("remove_spaces", "True");
+    r.window();
+    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
+                                test_image(40, 30), "uia(o), ocr(-)");
     EXPECT_EQ(r.list_texts(), QStringList{"001   L-Click   ab"});
-    EXPECT_EQ(r.state.thumbnail_refs.find("001")->line, "001\tL-Click\tab");
+    EXPECT_EQ(r.store().find("001")->line, "001\tL-Click\tab");
     EXPECT_EQ(r.strip().first()->history_line, "001\tL-Click\tab");
     EXPECT_EQ(r.viewer_size(), QSize(40, 30));
-    EXPECT_EQ(r.state.current_selected_seq, "001");
+    EXPECT_EQ(r.selected_seq(), "001");
     EXPECT_TRUE(is_selected(r.strip().first()));
-    EXPECT_EQ(r.w().lbl_status_text->text(),
-              QStringLiteral("テキストの取得に成功！ [状態: uia(o), ocr(-)]"));
+    EXPECT_EQ(r.status(), QStringLiteral("テキストの取得に成功！ [状態: uia(o), ocr(-)]"));
 
-    r.state.current_config.set("remove_spaces", "False");
-    r.w().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
+    r.config().set("remove_spaces", "False");
+    r.session().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
     EXPECT_EQ(r.list_texts(), (QStringList{"002   R-Click    x  y", "001   L-Click   ab"}));
     EXPECT_EQ(r.strip_seqs(), (QStringList{"002", "001"}));
     EXPECT_EQ(r.table_keys(), (QStringList{"001", "002"}));
     EXPECT_EQ(r.viewer_size(), QSize(50, 20));
     EXPECT_TRUE(is_selected(r.strip()[0]));
     EXPECT_FALSE(is_selected(r.strip()[1]));
-    EXPECT_EQ(r.w().lbl_status_text->text(),
-              QStringLiteral("テキストを読み取れませんでした。 [状態: ERROR]"));
+    EXPECT_EQ(r.status(), QStringLiteral("テキストを読み取れませんでした。 [状態: ERROR]"));
 
     const std::pair<QString, bool> tags[] = {
         {"uia(x), ocr(o)", true}, {"uia(x), ocr(x)", false}, {"uia(-), ocr(-)", false}};
     for (const auto &[tag, success] : tags) {
-        r.w().on_ocr_finished("003\tL-Click\t", "003", test_image(10, 10), tag);
-        const QString text = r.w().lbl_status_text->text();
-        EXPECT_EQ(text, (success ? QStringLiteral("テキストの取得に成功！ [状態: %1]")
-                                 : QStringLiteral("テキストを読み取れませんでした。 [状態: %1]"))
-                            .arg(tag));
+        r.session().on_ocr_finished("003\tL-Click\t", "003", test_image(10, 10), tag);
+        EXPECT_EQ(r.status(),
+                  (success ? QStringLiteral("テキストの取得に成功！ [状態: %1]")
+                           : QStringLiteral("テキストを読み取れませんでした。 [状態: %1]"))
+                      .arg(tag));
     }
 }
 
 // Three records 001, 002, 003 with images of distinct sizes.
-struct ThreeRecords : RecordsWindow
+struct ThreeRecords : TestWorld
 {
     ThreeRecords()
     {
-        w().on_ocr_finished("001\tL-Click\tone", "001", test_image(41, 31), "uia(o), ocr(-)");
-        w().on_ocr_finished("002\tL-Click\ttwo", "002", test_image(42, 32), "uia(o), ocr(-)");
-        w().on_ocr_finished("003\tL-Click\tthree", "003", test_image(43, 33), "uia(o), ocr(-)");
+        window();
+        store().add("001", test_image(41, 31), "001\tL-Click\tone");
+        store().add("002", test_image(42, 32), "002\tL-Click\ttwo");
+        store().add("003", test_image(43, 33), "003\tL-Click\tthree");
     }
 };
 
 TEST(Selection, AListEntryMakesItsRecordCurrent)
 {
     ThreeRecords r;
-    QListWidget *list = r.w().list_widget;
-    list->item(2)->setSelected(true);
-    EXPECT_EQ(r.state.current_selected_seq, "001");
+    r.list().item(2)->setSelected(true);
+    EXPECT_EQ(r.selected_seq(), "001");
     EXPECT_EQ(r.viewer_size(), QSize(41, 31));
     EXPECT_TRUE(is_selected(r.strip()[2]));
     EXPECT_FALSE(is_selected(r.strip()[0]));
 
     // A capture leaves the older entry selected while the viewer shows the new record.
-    r.w().on_ocr_finished("004\tL-Click\tfour", "004", test_image(44, 34), "uia(o), ocr(-)");
-    EXPECT_EQ(list->selectedItems().size(), 1);
-    EXPECT_EQ(list->selectedItems().first()->text(), "001   L-Click   one");
-    EXPECT_EQ(r.state.current_selected_seq, "004");
+    r.store().add("004", test_image(44, 34), "004\tL-Click\tfour");
+    EXPECT_EQ(r.list().selectedItems().size(), 1);
+    EXPECT_EQ(r.list().selectedItems().first()->text(), "001   L-Click   one");
+    EXPECT_EQ(r.selected_seq(), "004");
     EXPECT_EQ(r.viewer_size(), QSize(44, 34));
 }
 
 TEST(Selection, EntriesWithoutARecordChangeNothing)
 {
     ThreeRecords r;
-    QListWidget *list = r.w().list_widget;
-    list->insertItem(0, "099   L-Click   gone");
-    list->insertItem(0, "no separator here");
+    r.list().insertItem(0, "099   L-Click   gone");
+    r.list().insertItem(0, "no separator here");
     for (int row : {0, 1}) {
-        list->clearSelection();
-        list->item(row)->setSelected(true);
-        EXPECT_EQ(r.state.current_selected_seq, "003") << row;
+        r.list().clearSelection();
+        r.list().item(row)->setSelected(true);
+        EXPECT_EQ(r.selected_seq(), "003") << row;
         EXPECT_EQ(r.viewer_size(), QSize(43, 33)) << row;
     }
 }
@@ -168,54 +166,53 @@ TEST(Selection, EntriesWithoutARecordChangeNothing)
 TEST(Selection, AThumbnailClickLeavesTheListAlone)
 {
     ThreeRecords r;
-    r.w().list_widget->item(0)->setSelected(true);
+    r.list().item(0)->setSelected(true);
     QTest::mouseClick(r.strip()[1], Qt::LeftButton);
-    EXPECT_EQ(r.state.current_selected_seq, "002");
+    EXPECT_EQ(r.selected_seq(), "002");
     EXPECT_EQ(r.viewer_size(), QSize(42, 32));
     EXPECT_TRUE(is_selected(r.strip()[1]));
-    EXPECT_EQ(r.w().list_widget->selectedItems().first()->text(), "003   L-Click   three");
+    EXPECT_EQ(r.list().selectedItems().first()->text(), "003   L-Click   three");
 }
 
-TEST(RecordTable, AReplacedKeyKeepsItsPlaceAndItsOldThumbnailStaysOutside)
+TEST(Strip, AReplacedThumbnailStaysInTheStripButLeavesTheTable)
 {
-    RecordsWindow r;
-    r.w().add_thumbnail_to_timeline(test_image(41, 31), "001", "001\tL-Click\t", false);
-    r.w().add_thumbnail_to_timeline(test_image(45, 35), "005", "005\tL-Click\tA", false);
-    r.w().add_thumbnail_to_timeline(test_image(42, 32), "002", "002\tL-Click\t", false);
-    r.w().add_thumbnail_to_timeline(test_image(55, 25), "005", "005\tR-Click\tB", false);
+    TestWorld r;
+    ThumbnailStrip &strip = r.strip_pane();
+    strip.add_thumbnail_to_timeline(test_image(41, 31), "001", "001\tL-Click\t", false);
+    strip.add_thumbnail_to_timeline(test_image(45, 35), "005", "005\tL-Click\tA", false);
+    strip.add_thumbnail_to_timeline(test_image(42, 32), "002", "002\tL-Click\t", false);
+    strip.add_thumbnail_to_timeline(test_image(55, 25), "005", "005\tR-Click\tB", false);
 
-    EXPECT_EQ(r.table_keys(), (QStringList{"001", "005", "002"}));
-    EXPECT_EQ(r.state.thumbnail_refs.find("005")->line, "005\tR-Click\tB");
-    EXPECT_EQ(r.state.thumbnail_refs.find("005")->image.size(), QSize(55, 25));
     EXPECT_EQ(r.strip_seqs(), (QStringList{"005", "002", "005", "001"}));
     ThumbnailWidget *replaced = r.strip()[2];
-    EXPECT_NE(r.state.thumbnail_refs.find("005")->widget, replaced);
+    EXPECT_EQ(strip.thumbnail("005"), r.strip()[0]);
 
-    r.w().update_main_display(test_image(55, 25), "005\tR-Click\tB");
+    r.panel().update_main_display(test_image(55, 25), "005\tR-Click\tB");
     EXPECT_TRUE(is_selected(r.strip()[0]));
     EXPECT_FALSE(is_selected(replaced));
-    r.w().thumb_container->resize(300, 100);
-    r.w().adjust_thumbnails_by_sash();
+    strip.resize(300, 100);
+    strip.adjust_thumbnails_by_sash();
     EXPECT_EQ(r.strip()[0]->size(), QSize(55, 61));
     EXPECT_EQ(replaced->size(), QSize(88, 86)) << "no longer sized";
 
     QTest::mouseClick(replaced, Qt::LeftButton);
     EXPECT_EQ(r.viewer_size(), QSize(45, 35));
-    EXPECT_EQ(r.state.current_selected_seq, "005");
+    EXPECT_EQ(r.selected_seq(), "005");
 }
 
 TEST(Strip, ThumbnailsFollowThePaneHeight)
 {
-    RecordsWindow r;
-    r.state.current_config.set("thumb_height", qint64(120));
-    r.w().add_thumbnail_to_timeline(test_image(300, 100), "001", "001\tL-Click\t", false);
-    r.w().add_thumbnail_to_timeline(test_image(100, 300), "002", "002\tL-Click\t", false);
+    TestWorld r;
+    r.config().set("thumb_height", qint64(120));
+    ThumbnailStrip &strip = r.strip_pane();
+    strip.add_thumbnail_to_timeline(test_image(300, 100), "001", "001\tL-Click\t", false);
+    strip.add_thumbnail_to_timeline(test_image(100, 300), "002", "002\tL-Click\t", false);
     EXPECT_EQ(r.strip()[0]->size(), QSize(166, 146)) << "created from thumb_height";
 
     const std::pair<int, QSize> panes[] = {{100, {55, 61}}, {80, {49, 56}}, {400, {270, 226}}};
     for (const auto &[pane, size] : panes) {
-        r.w().thumb_container->resize(300, pane);
-        r.w().adjust_thumbnails_by_sash();
+        strip.resize(300, pane);
+        strip.adjust_thumbnails_by_sash();
         for (ThumbnailWidget *thumb : r.strip()) {
             EXPECT_EQ(thumb->size(), size) << pane;
             const QSize box = thumbnail_image_box(thumb->height_hint);
@@ -225,56 +222,62 @@ TEST(Strip, ThumbnailsFollowThePaneHeight)
     }
 }
 
-QSize expected_thumb_size(const MainWindow &w)
+QSize expected_thumb_size(TestWorld &w)
 {
-    return thumbnail_widget_size(thumbnail_height_for_pane(w.thumb_container->height()));
+    return thumbnail_widget_size(thumbnail_height_for_pane(w.strip_pane().height()));
 }
 
 TEST(Strip, AStartUpPassFitsThumbnailsAddedWithoutRefresh)
 {
-    RecordsWindow r;
-    r.w().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    TestWorld r;
+    r.strip_pane().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
     ThumbnailWidget *thumb = r.strip().first();
-    ASSERT_NE(expected_thumb_size(r.w()), QSize(88, 86));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->size() == expected_thumb_size(r.w()); }, 1000));
+    ASSERT_NE(expected_thumb_size(r), QSize(88, 86));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->size() == expected_thumb_size(r); }, 1000));
 }
 
 TEST(Strip, FollowsSplitterMovesAndResizes)
 {
-    RecordsWindow r;
-    r.w().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
-    r.w().show();
+    TestWorld r;
+    r.strip_pane().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    r.window().show();
     QApplication::processEvents();
     ThumbnailWidget *thumb = r.strip().first();
     QSize before = thumb->size();
 
-    const int total = r.w().splitter->sizes()[0] + r.w().splitter->sizes()[1];
-    r.w().splitter->setSizes({total - 250, 250});
+    auto *splitter = r.widget<QSplitter>("splitter");
+    const int total = splitter->sizes()[0] + splitter->sizes()[1];
+    splitter->setSizes({total - 250, 250});
     QApplication::processEvents();
-    Q_EMIT r.w().splitter->splitterMoved(total - 250, 1);
+    Q_EMIT splitter->splitterMoved(total - 250, 1);
     EXPECT_NE(thumb->size(), before);
-    EXPECT_EQ(thumb->size(), expected_thumb_size(r.w()));
+    EXPECT_EQ(thumb->size(), expected_thumb_size(r));
 
     before = thumb->size();
-    r.w().resize(r.w().width(), r.w().height() + 200);
+    r.window().resize(r.window().width(), r.window().height() + 200);
     QApplication::processEvents();
     EXPECT_NE(thumb->size(), before);
-    EXPECT_EQ(thumb->size(), expected_thumb_size(r.w()));
+    EXPECT_EQ(thumb->size(), expected_thumb_size(r));
 }
 
 TEST(Strip, SplitterMoveRedrawsTheViewerOnlyAtFullSize)
 {
-    RecordsWindow r;
-    r.w().update_main_display(test_image(60, 20), "001\tL-Click\t");
-    r.state.current_raw_image = test_image(70, 20);
-    Q_EMIT r.w().splitter->splitterMoved(100, 1);
-    EXPECT_EQ(r.viewer_size(), QSize(70, 20));
+    TestWorld r;
+    r.panel().update_main_display(test_image(60, 20), "001\tL-Click\t");
+    auto *splitter = r.widget<QSplitter>("splitter");
+    DraggableImageLabel *label = r.viewer().image_label();
 
-    r.w().zoom_slider->setValue(150);
-    EXPECT_EQ(r.viewer_size(), QSize(105, 30));
-    r.state.current_raw_image = test_image(80, 20);
-    Q_EMIT r.w().splitter->splitterMoved(120, 1);
-    EXPECT_EQ(r.viewer_size(), QSize(105, 30));
+    // Something else in the label shows whether a move drew the image again.
+    label->setText("not redrawn");
+    Q_EMIT splitter->splitterMoved(100, 1);
+    EXPECT_FALSE(label->pixmap().isNull()) << "redrawn at 100 %";
+    EXPECT_EQ(r.viewer_size(), QSize(60, 20));
+
+    r.widget<QSlider>("zoom_slider")->setValue(150);
+    EXPECT_EQ(r.viewer_size(), QSize(90, 30));
+    label->setText("not redrawn");
+    Q_EMIT splitter->splitterMoved(120, 1);
+    EXPECT_EQ(label->text(), "not redrawn") << "left as drawn at 150 %";
 }
 
 } // namespace

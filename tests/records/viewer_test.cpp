@@ -1,6 +1,6 @@
 #include "core/diagnostics.h"
 #include "records/draggable_image_label.h"
-#include "records/records_window.h"
+#include "support/test_world.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,22 +17,34 @@ QSize fixed_size(const QWidget *widget)
     return widget->minimumSize() == widget->maximumSize() ? widget->maximumSize() : QSize();
 }
 
+// A viewer in its window, with its widgets.
+struct Viewer : TestWorld
+{
+    explicit Viewer(bool has_image_library = true)
+    {
+        facilities.has_image_library = has_image_library;
+    }
+    DraggableImageLabel *label() { return widget<DraggableImageLabel>("lbl_image"); }
+    QSlider *zoom() { return widget<QSlider>("zoom_slider"); }
+    QString zoom_text() { return widget<QLabel>("lbl_zoom_val")->text(); }
+};
+
 TEST(Viewer, ZoomSetsTheLabelToTheTruncatedSize)
 {
-    RecordsWindow r;
-    r.w().update_main_display(test_image(301, 101), "001\tL-Click\t");
-    EXPECT_EQ(fixed_size(r.w().lbl_image), QSize(301, 101));
+    Viewer r;
+    r.panel().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    EXPECT_EQ(fixed_size(r.label()), QSize(301, 101));
 
     const std::tuple<int, QSize, QString> cases[] = {{50, {150, 50}, "50%"},
                                                      {400, {1204, 404}, "400%"},
                                                      {150, {451, 151}, "150%"},
                                                      {100, {301, 101}, "100%"}};
     for (const auto &[value, size, text] : cases) {
-        r.w().zoom_slider->setValue(value);
-        EXPECT_DOUBLE_EQ(r.w().current_zoom, value / 100.0);
-        EXPECT_EQ(r.w().lbl_zoom_val->text(), text);
-        EXPECT_EQ(fixed_size(r.w().lbl_image), size) << value;
-        const QSize pixmap = r.w().lbl_image->pixmap().size();
+        r.zoom()->setValue(value);
+        EXPECT_DOUBLE_EQ(r.viewer().zoom(), value / 100.0);
+        EXPECT_EQ(r.zoom_text(), text);
+        EXPECT_EQ(fixed_size(r.label()), size) << value;
+        const QSize pixmap = r.label()->pixmap().size();
         EXPECT_TRUE(pixmap.width() <= size.width() && pixmap.height() <= size.height());
         EXPECT_GE(pixmap.width(), size.width() - 1) << "aspect ratio kept, box filled";
     }
@@ -41,29 +52,29 @@ TEST(Viewer, ZoomSetsTheLabelToTheTruncatedSize)
 
 TEST(Viewer, ZoomWithoutARecordChangesOnlyThePercentage)
 {
-    RecordsWindow r;
-    const QString empty_text = r.w().lbl_image->text();
-    r.w().zoom_slider->setValue(200);
-    EXPECT_EQ(r.w().lbl_zoom_val->text(), "200%");
-    EXPECT_EQ(r.w().lbl_image->text(), empty_text);
-    EXPECT_TRUE(r.w().lbl_image->pixmap().isNull());
+    Viewer r;
+    const QString empty_text = r.label()->text();
+    r.zoom()->setValue(200);
+    EXPECT_EQ(r.zoom_text(), "200%");
+    EXPECT_EQ(r.label()->text(), empty_text);
+    EXPECT_TRUE(r.label()->pixmap().isNull());
 
     // The next record shown is drawn at the zoom chosen meanwhile.
-    r.w().update_main_display(test_image(40, 30), "002\tL-Click\t");
-    EXPECT_EQ(fixed_size(r.w().lbl_image), QSize(80, 60));
+    r.panel().update_main_display(test_image(40, 30), "002\tL-Click\t");
+    EXPECT_EQ(fixed_size(r.label()), QSize(80, 60));
 }
 
 TEST(Viewer, WithoutTheImageLibraryTheRedrawFailsAndTheRecordStillBecomesCurrent)
 {
-    RecordsWindow r(false);
-    const QString empty_text = r.w().lbl_image->text();
+    Viewer r(false);
+    const QString empty_text = r.label()->text();
     ScopedDiagnosticCapture capture;
-    r.w().update_main_display(test_image(40, 30), "004\tL-Click\t");
+    r.panel().update_main_display(test_image(40, 30), "004\tL-Click\t");
     EXPECT_EQ(capture.lines(),
               QStringList{QStringLiteral("画像描画エラー: 画像ライブラリが利用できません")});
-    EXPECT_EQ(r.w().lbl_image->text(), empty_text);
-    EXPECT_TRUE(r.w().lbl_image->pixmap().isNull());
-    EXPECT_EQ(r.state.current_selected_seq, "004");
+    EXPECT_EQ(r.label()->text(), empty_text);
+    EXPECT_TRUE(r.label()->pixmap().isNull());
+    EXPECT_EQ(r.selected_seq(), "004");
 }
 
 void send_mouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button)
@@ -76,18 +87,18 @@ void send_mouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButt
 
 TEST(Viewer, DraggingPansFromThePressPosition)
 {
-    RecordsWindow r;
-    r.w().show();
-    r.w().update_main_display(test_image(301, 101), "001\tL-Click\t");
-    r.w().zoom_slider->setValue(400);
+    Viewer r;
+    r.window().show();
+    r.panel().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    r.zoom()->setValue(400);
     QApplication::processEvents();
-    QScrollBar *h = r.w().image_scroll_area->horizontalScrollBar();
-    QScrollBar *v = r.w().image_scroll_area->verticalScrollBar();
+    QScrollBar *h = r.widget<QScrollArea>("image_scroll_area")->horizontalScrollBar();
+    QScrollBar *v = r.widget<QScrollArea>("image_scroll_area")->verticalScrollBar();
     ASSERT_GT(h->maximum(), 150);
     ASSERT_GT(v->maximum(), 40);
     h->setValue(100);
     v->setValue(40);
-    DraggableImageLabel *label = r.w().lbl_image;
+    DraggableImageLabel *label = r.label();
 
     send_mouse(label, QEvent::MouseButtonPress, {500, 500}, Qt::LeftButton);
     EXPECT_TRUE(label->dragging());

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a folder above it. The folders, bottom to top:
+#   core < platform < settings < records < capture < reports < editing < app
+# A file may include its own folder and the folders below it, never one above.
+#   check-layering.sh [SRC_DIR]
+set -uo pipefail
+src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)}
+layers=(core platform settings records capture reports editing app)
+
+rank() {
+  local i
+  for i in "${!layers[@]}"; do
+    [[ ${layers[i]} == "$1" ]] && { echo "$i"; return; }
+  done
+  echo -1
+}
+
+status=0
+for folder in "${layers[@]}"; do
+  [[ -d $src/$folder ]] || continue
+  own=$(rank "$folder")
+  while IFS=: read -r file line text; do
+    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$text")
+    target_rank=$(rank "$target")
+    if ((target_rank > own)); then
+      echo "${file#"$src"/}:$line: $folder includes $target, which lies above it: $text"
+      status=1
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$src/$folder" \
+             --include='*.h' --include='*.cpp')
+done
+if ((status == 0)); then
+  echo "layering: no folder includes one above it"
+fi
+exit $status

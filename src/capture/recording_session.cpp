@@ -1,0 +1,148 @@
+#include "recording_session.h"
+
+#include "capture/caption.h"
+#include "capture/ocr_worker.h"
+#include "capture/overlay_window.h"
+#include "core/diagnostics.h"
+#include "platform/facilities.h"
+#include "records/record_format.h"
+#include "records/record_store.h"
+#include "settings/configuration.h"
+
+#include <QMetaObject>
+
+RecordingSession::RecordingSession(Configuration &configuration, RecordStore &store,
+                                   const Facilities &facilities, QObject *parent)
+    : QObject(parent), configuration(configuration), store(store), facilities(facilities),
+      mouse_tracker(is_running, configuration.current_config, facilities,
+                    [this](CaptureRequest request) { return queue_capture(std::move(request)); })
+{
+}
+
+RecordingSession::~RecordingSession()
+{
+    is_running = false;
+    // The hooks call into this session; none may outlive it.
+    stop_hooks();
+    // A running thread must not be destroyed: let the last captures finish.
+    for (OcrWorker *worker : std::as_const(workers)) {
+        worker->disconnect(this);
+        worker->wait();
+        delete worker;
+    }
+}
+
+OverlayWindow *RecordingSession::create_overlay()
+{
+    if (!overlay_window)
+        overlay_window =
+            std::make_unique<OverlayWindow>(is_running, configuration, facilities, frame_trail);
+    return overlay_window.get();
+}
+
+void RecordingSession::toggle_capture()
+{
+    if (!is_running) {
+        // The flag goes on before the hooks start, so their first callbacks find it set.
+        is_running = true;
+        Q_EMIT recording_changed(true);
+        if (facilities.has_input_hooks)
+            start_hooks();
+        return;
+    }
+    // Off before the hooks stop: a callback still arriving finds recording off.
+    is_running = false;
+    Q_EMIT recording_changed(false);
+    stop_hooks();
+}
+
+void RecordingSession::shutdown()
+{
+    is_running = false;
+    for (std::unique_ptr<InputHook> *listener : {&mouse_listener, &keyboard_listener}) {
+        if (*listener) {
+            try {
+                (*listener)->stop();
+            } catch (...) {
+            }
+            listener->reset();
+        }
+    }
+    if (overlay_window)
+        overlay_window->close();
+}
+
+void RecordingSession::start_hooks()
+{
+    mouse_listener = facilities.input_hooks->create_mouse_hook(
+        [this](int x, int y, MouseButton button, bool pressed) {
+            handle_click(x, y, button, pressed);
+        });
+    if (!mouse_listener->start())
+        print_diagnostic(QStringLiteral("入力フック開始エラー"),
+                         QStringLiteral("マウスフックを開始できません"));
+    keyboard_listener =
+        facilities.input_hooks->create_keyboard_hook([this](Key key) { on_f8_press(key); });
+    if (!keyboard_listener->start())
+        print_diagnostic(QStringLiteral("入力フック開始エラー"),
+                         QStringLiteral("キーボードフックを開始できません"));
+}
+
+void RecordingSession::stop_hooks()
+{
+    if (mouse_listener)
+        mouse_listener->stop();
+    if (keyboard_listener)
+        keyboard_listener->stop();
+}
+
+void RecordingSession::handle_click(int x, int y, MouseButton button, bool pressed)
+{
+    mouse_tracker.handle_click(x, y, button, pressed);
+}
+
+void RecordingSession::on_f8_press(Key key)
+{
+    if (key != Key::F8 || !is_running || !facilities.has_cursor_position)
+        return;
+    const std::optional<QPoint> position = facilities.cursor_position->query();
+    if (!position)
+        return;
+    handle_click(position->x(), position->y(), MouseButton::Left, true);
+    handle_click(position->x(), position->y(), MouseButton::Left, false);
+}
+
+// On a hook thread. A request queued to a session that is gone by then is dropped with it.
+bool RecordingSession::queue_capture(CaptureRequest request)
+{
+    return QMetaObject::invokeMethod(
+        this, [this, request = std::move(request)] { trigger_ocr_task(request); },
+        Qt::QueuedConnection);
+}
+
+void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
+{
+    const CaptureContext context{configuration.current_config, facilities, store.folder(),
+                                 store.history_file()};
+    auto *worker = new OcrWorker(context, store.take_next_sequence(), request,
+                                 frame_trail.recent(frame_clock_ms()));
+    connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
+    connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
+    // Released once its thread has ended: its signals were queued before this one. finished
+    // is emitted while the thread still winds down; wait() returns once it has.
+    connect(worker, &QThread::finished, this, [this, worker] {
+        workers.removeOne(worker);
+        worker->wait();
+        worker->deleteLater();
+    });
+    workers.append(worker);
+    worker->start();
+}
+
+void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
+                                       const QImage &image, const QString &tag)
+{
+    const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
+    store.add(seq, image, shown_record_line(record_line, remove_spaces));
+    Q_EMIT status_message(capture_status_message(tag));
+}

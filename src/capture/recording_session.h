@@ -1,0 +1,81 @@
+#pragma once
+
+#include "capture/capture_request.h"
+#include "capture/frame_trail.h"
+#include "capture/mouse_tracker.h"
+#include "platform/input_hooks.h"
+#include "platform/window_system.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class OcrWorker;
+class OverlayWindow;
+class RecordStore;
+struct Configuration;
+struct Facilities;
+
+// Recording on and off: the global hooks and F8, the frame overlay, and the capture workers with
+// their lifetime. Each click becomes a capture request, a worker turns it into a numbered image
+// and history line, and the finished record goes into the store. Lives on the GUI thread; only
+// the recording flag and the mouse tracker are touched by the hook threads.
+class RecordingSession : public QObject
+{
+    Q_OBJECT
+public:
+    RecordingSession(Configuration &configuration, RecordStore &store, const Facilities &facilities,
+                     QObject *parent = nullptr);
+    // Stops the hooks and lets every running capture finish: no running thread is destroyed.
+    ~RecordingSession() override;
+
+    bool is_recording() const { return is_running; }
+    // Clicks on this window (the main window) are never recorded.
+    void set_own_window(NativeWindow window) { mouse_tracker.set_own_window(window); }
+
+    // The frame overlay, made once at start-up; nothing shows it but recording.
+    OverlayWindow *create_overlay();
+    OverlayWindow *overlay() const { return overlay_window.get(); }
+
+    const QList<OcrWorker *> &running_workers() const { return workers; }
+
+    // The keyboard hook's callback, on the hook's thread.
+    void on_f8_press(Key key);
+    // The mouse hook's callback and F8's, on a hook thread.
+    void handle_click(int x, int y, MouseButton button, bool pressed);
+
+public Q_SLOTS:
+    void toggle_capture();
+    // Recording off, hooks stopped and let go, the overlay closed: the first steps of shutdown.
+    void shutdown();
+    // On the GUI thread: starts a worker for one click.
+    void trigger_ocr_task(const CaptureRequest &request);
+    // A worker's result becomes a record.
+    void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
+                         const QString &tag);
+
+Q_SIGNALS:
+    void recording_changed(bool recording);
+    void status_message(const QString &text);
+
+private:
+    void start_hooks();
+    void stop_hooks();
+    bool queue_capture(CaptureRequest request);
+
+    Configuration &configuration;
+    RecordStore &store;
+    const Facilities &facilities;
+    // Read by the hook threads and the overlay while the GUI thread writes it.
+    std::atomic<bool> is_running{false};
+    std::unique_ptr<InputHook> mouse_listener;
+    std::unique_ptr<InputHook> keyboard_listener;
+    std::unique_ptr<OverlayWindow> overlay_window;
+    FrameTrail frame_trail;
+    MouseTracker mouse_tracker;
+    // Every capture worker that is still running; a finished one is removed and deleted.
+    QList<OcrWorker *> workers;
+};

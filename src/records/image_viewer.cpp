@@ -1,0 +1,98 @@
+#include "image_viewer.h"
+
+#include "core/diagnostics.h"
+#include "records/draggable_image_label.h"
+#include "records/image_rendering.h"
+#include "records/record_geometry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString IMAGE_SCROLL_AREA_STYLE =
+    QStringLiteral("background-color: #f0f0f0; border: 1px solid #ccc; border-radius: 3px;");
+
+} // namespace
+
+ImageViewer::ImageViewer(bool has_image_library, QWidget *parent)
+    : QWidget(parent), has_image_library(has_image_library)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(5);
+    column->setContentsMargins(0, 0, 0, 0);
+    lbl_img_title = new QLabel(QStringLiteral(" 記録された画像 (左ドラッグで移動可能) "));
+    column->addWidget(lbl_img_title, 0);
+
+    image_scroll_area = new QScrollArea;
+    image_scroll_area->setObjectName(QStringLiteral("image_scroll_area"));
+    image_scroll_area->setWidgetResizable(true);
+    image_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    image_scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    image_scroll_area->setMinimumSize(150, 150);
+    image_scroll_area->setStyleSheet(IMAGE_SCROLL_AREA_STYLE);
+    lbl_image = new DraggableImageLabel(image_scroll_area);
+    lbl_image->setObjectName(QStringLiteral("lbl_image"));
+    lbl_image->setAlignment(Qt::AlignCenter);
+    lbl_image->setWordWrap(true);
+    lbl_image->setText(QStringLiteral("ここに操作時の領域画像が表示されます"));
+    lbl_image->setContextMenuPolicy(Qt::CustomContextMenu);
+    image_scroll_area->setWidget(lbl_image);
+    column->addWidget(image_scroll_area, 1);
+
+    auto *zoom_bar = new QHBoxLayout;
+    zoom_bar->addWidget(new QLabel(QStringLiteral("ズーム:")));
+    zoom_slider = new QSlider(Qt::Horizontal);
+    zoom_slider->setObjectName(QStringLiteral("zoom_slider"));
+    zoom_slider->setRange(50, 400);
+    zoom_slider->setValue(100);
+    zoom_slider->setSingleStep(10);
+    connect(zoom_slider, &QSlider::valueChanged, this, &ImageViewer::on_zoom_changed);
+    zoom_bar->addWidget(zoom_slider);
+    lbl_zoom_val = new QLabel(QStringLiteral("100%"));
+    lbl_zoom_val->setObjectName(QStringLiteral("lbl_zoom_val"));
+    lbl_zoom_val->setFixedWidth(40);
+    lbl_zoom_val->setAlignment(Qt::AlignRight);
+    zoom_bar->addWidget(lbl_zoom_val);
+    column->addLayout(zoom_bar, 0);
+}
+
+void ImageViewer::show_image(const QImage &image)
+{
+    current_raw_image = image;
+    redraw_main_image();
+}
+
+void ImageViewer::show_text(const QString &text)
+{
+    current_raw_image = QImage();
+    lbl_image->clear();
+    lbl_image->setText(text);
+}
+
+void ImageViewer::on_zoom_changed(int value)
+{
+    current_zoom = value / 100.0;
+    lbl_zoom_val->setText(QStringLiteral("%1%").arg(value));
+    if (!current_raw_image.isNull())
+        redraw_main_image();
+}
+
+void ImageViewer::redraw_main_image()
+{
+    if (current_raw_image.isNull())
+        return;
+    const QSize target = zoomed_size(current_raw_image.size(), current_zoom);
+    const RenderedPixmap rendered =
+        render_scaled_pixmap(current_raw_image, target, has_image_library);
+    if (!rendered.error.isEmpty()) {
+        print_diagnostic(QStringLiteral("画像描画エラー"), rendered.error);
+        return;
+    }
+    // The fixed size, not the pixmap, is what gives the scroll area its scroll bars.
+    lbl_image->setFixedSize(target);
+    lbl_image->setPixmap(rendered.pixmap);
+}

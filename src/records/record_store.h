@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/constants.h"
+#include "records/history_file.h"
+#include "records/record_table.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+// A record together with its sequence string, as the store announces it.
+struct StoredRecord
+{
+    QString seq;
+    QImage image;
+    QString line;
+};
+Q_DECLARE_METATYPE(StoredRecord)
+
+// Owns the records of the history folder: the record table, the numbering, and the folder with
+// its image files and history file. Every change to the records goes through here and is
+// announced by a signal, so views only show what the store holds. GUI thread only; capture
+// workers write their image file and history line from their threads through the folder and the
+// history file that the store hands out.
+class RecordStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecordStore(const QString &folder = IMG_DIR, QObject *parent = nullptr);
+
+    const QString &folder() const { return image_folder; }
+    HistoryFile history_file() const { return HistoryFile(history_path); }
+
+    // The next capture's sequence string; numbers are taken in request order and never given
+    // back.
+    QString take_next_sequence();
+    int next_number() const { return save_counter; }
+    // Numbering goes on after a number found on disk.
+    void raise_counter_past(int number);
+
+    const RecordTable &thumbnail_refs() const { return table; }
+    const Record *find(const QString &seq) const { return table.find(seq); }
+    // Every record line, in table order.
+    QStringList lines() const;
+
+    // A finished capture. A sequence string already in the table takes the new record in its
+    // old place.
+    void add(const QString &seq, const QImage &image, const QString &line);
+    // The records found on disk at start-up, ascending; announced at once so that views lay
+    // themselves out once.
+    void add_restored(const QList<StoredRecord> &records);
+
+    // The record keeps its place, and the other of its two parts.
+    void replace_line(const QString &seq, const QString &line);
+    void replace_image(const QString &seq, const QImage &image);
+    // Takes the records out of the table; their files are the caller's business.
+    void remove(const QStringList &seqs);
+
+Q_SIGNALS:
+    void record_added(const StoredRecord &record);
+    void records_restored(const QList<StoredRecord> &records);
+    void record_changed(const StoredRecord &record);
+    // Every sequence string handed to remove, also those without a table entry: a view may
+    // still show them.
+    void records_removed(const QStringList &seqs);
+
+private:
+    QString image_folder;
+    QString history_path;
+    int save_counter = 1;
+    RecordTable table;
+};

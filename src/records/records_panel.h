@@ -1,0 +1,54 @@
+#pragma once
+
+#include "records/record_store.h"
+
+#include <QWidget>
+#include <optional>
+
+class ConfigMap;
+class ImageViewer;
+class QListWidget;
+class ThumbnailStrip;
+
+// The records as the user sees them: the text list (newest at the top), the viewer with its zoom,
+// and the thumbnail strip (newest at the left), kept in step with a store. It only shows the
+// store; a record added to the store becomes the current one.
+//
+// The strip is a pane of its own that the window places in its splitter; until then it is a
+// child of the panel.
+class RecordsPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    RecordsPanel(RecordStore &store, const ConfigMap &config, bool has_image_library,
+                 QWidget *parent = nullptr);
+
+    ImageViewer *viewer() const { return image_viewer; }
+    ThumbnailStrip *strip() const { return thumb_strip; }
+    QListWidget *list() const { return list_widget; }
+
+    // The record the viewer shows, if any.
+    const std::optional<QString> &selected_seq() const { return current_selected_seq; }
+
+    // Makes a record current: the viewer shows its image and its thumbnail is highlighted.
+    void update_main_display(const QImage &image, const QString &record_line);
+    void adjust_thumbnails_by_sash();
+    // After a splitter move: thumbnails refitted, and the viewer redrawn when at full size.
+    void on_splitter_moved();
+
+public Q_SLOTS:
+    void on_list_select();
+
+private:
+    void on_record_added(const StoredRecord &record);
+    void on_records_restored(const QList<StoredRecord> &records);
+    void on_record_changed(const StoredRecord &record);
+    void on_records_removed(const QStringList &seqs);
+
+    RecordStore &store;
+    const ConfigMap &config;
+    ImageViewer *image_viewer = nullptr;
+    QListWidget *list_widget = nullptr;
+    ThumbnailStrip *thumb_strip = nullptr;
+    std::optional<QString> current_selected_seq;
+};

@@ -1,0 +1,110 @@
+#include "thumbnail_strip.h"
+
+#include "records/record_geometry.h"
+#include "records/thumbnail_widget.h"
+#include "settings/config_store.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, QWidget *parent)
+    : QWidget(parent), config(config), has_image_library(has_image_library)
+{
+    setObjectName(QStringLiteral("thumb_container"));
+    auto *pane_layout = new QVBoxLayout(this);
+    lbl_thumb_header = new QLabel(QStringLiteral(" 履歴サムネイル (左側が最新) "));
+    pane_layout->addWidget(lbl_thumb_header);
+    scroll_area = new QScrollArea;
+    scroll_area->setObjectName(QStringLiteral("scroll_area"));
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_area_widget = new QWidget;
+    thumb_layout = new QHBoxLayout(scroll_area_widget);
+    thumb_layout->setContentsMargins(5, 5, 5, 5);
+    thumb_layout->setSpacing(8);
+    thumb_layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    scroll_area->setWidget(scroll_area_widget);
+    pane_layout->addWidget(scroll_area);
+}
+
+void ThumbnailStrip::add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+                                               const QString &record_line, bool refresh_layout)
+{
+    const int hint = int(config.number(QStringLiteral("thumb_height"), 60));
+    auto *thumb = new ThumbnailWidget(image, seq, record_line, hint, has_image_library);
+    connect(thumb, &ThumbnailWidget::clicked, this, &ThumbnailStrip::clicked);
+    connect(thumb, &ThumbnailWidget::right_clicked, this, &ThumbnailStrip::right_clicked);
+    // A capture makes its record current before its thumbnail exists; the viewer's record should
+    // still be the highlighted one.
+    thumb->set_selected(highlighted_seq == seq);
+    thumb_layout->insertWidget(0, thumb);
+    thumbs.insert(seq, thumb);
+    if (refresh_layout)
+        adjust_thumbnails_by_sash();
+}
+
+void ThumbnailStrip::set_record(const QString &seq, const QImage &image, const QString &record_line)
+{
+    if (ThumbnailWidget *thumb = thumbnail(seq)) {
+        thumb->image = image;
+        thumb->history_line = record_line;
+    }
+}
+
+void ThumbnailStrip::remove_thumbnails(const QStringList &seqs)
+{
+    for (const QString &seq : seqs) {
+        if (ThumbnailWidget *thumb = thumbs.take(seq)) {
+            thumb_layout->removeWidget(thumb);
+            thumb->deleteLater();
+        }
+    }
+}
+
+void ThumbnailStrip::update_thumbnail_highlight(const QString &seq)
+{
+    highlighted_seq = seq;
+    for (auto it = thumbs.cbegin(); it != thumbs.cend(); ++it) {
+        if (*it)
+            (*it)->set_selected(it.key() == seq);
+    }
+}
+
+void ThumbnailStrip::adjust_thumbnails_by_sash()
+{
+    const int h = thumbnail_height_for_pane(height());
+    for (const QPointer<ThumbnailWidget> &thumb : std::as_const(thumbs)) {
+        if (thumb)
+            thumb->set_height(h);
+    }
+}
+
+ThumbnailWidget *ThumbnailStrip::thumbnail(const QString &seq) const
+{
+    return thumbs.value(seq);
+}
+
+QList<ThumbnailWidget *> ThumbnailStrip::thumbnails() const
+{
+    QList<ThumbnailWidget *> out;
+    for (int i = 0; i < thumb_layout->count(); ++i) {
+        if (auto *thumb = qobject_cast<ThumbnailWidget *>(thumb_layout->itemAt(i)->widget()))
+            out.append(thumb);
+    }
+    return out;
+}
+
+// Every thumbnail shown into a visible strip lays the whole strip out again; filled while
+// hidden, the strip is laid out once.
+void ThumbnailStrip::begin_bulk()
+{
+    scroll_area_widget->hide();
+}
+
+void ThumbnailStrip::end_bulk()
+{
+    scroll_area_widget->show();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class ConfigMap;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class ThumbnailWidget;
+
+// The strip pane under the splitter: one thumbnail per record, newest at the left, sized to the
+// pane's height. It keeps, per sequence string, the thumbnail of the record table's entry; a
+// thumbnail whose entry was replaced stays in the strip, unsized and unhighlighted.
+class ThumbnailStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    ThumbnailStrip(const ConfigMap &config, bool has_image_library, QWidget *parent = nullptr);
+
+    // A new thumbnail at the left, created at the configured thumb_height.
+    void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+                                   const QString &record_line, bool refresh_layout = true);
+    // Many thumbnails at once, laid out once.
+    template <typename Records> void add_thumbnails(const Records &records);
+
+    void set_record(const QString &seq, const QImage &image, const QString &record_line);
+    void remove_thumbnails(const QStringList &seqs);
+
+    void update_thumbnail_highlight(const QString &seq);
+    // Fits every record's thumbnail to the pane's height.
+    void adjust_thumbnails_by_sash();
+
+    ThumbnailWidget *thumbnail(const QString &seq) const;
+    // Every thumbnail in the strip, from left to right.
+    QList<ThumbnailWidget *> thumbnails() const;
+
+Q_SIGNALS:
+    void clicked(const QImage &image, const QString &record_line);
+    void right_clicked(const QString &seq);
+
+private:
+    void begin_bulk();
+    void end_bulk();
+
+    const ConfigMap &config;
+    bool has_image_library;
+    QLabel *lbl_thumb_header = nullptr;
+    QScrollArea *scroll_area = nullptr;
+    QWidget *scroll_area_widget = nullptr;
+    QHBoxLayout *thumb_layout = nullptr;
+    QHash<QString, QPointer<ThumbnailWidget>> thumbs;
+    std::optional<QString> highlighted_seq;
+};
+
+template <typename Records> void ThumbnailStrip::add_thumbnails(const Records &records)
+{
+    begin_bulk();
+    for (const auto &record : records)
+        add_thumbnail_to_timeline(record.image, record.seq, record.line, false);
+    end_bulk();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "capture/recording_session.h"
+#include "fakes/fake_cursor_source.h"
+#include "fakes/fake_ocr_engine.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_uia_client.h"
+#include "platform/facilities.h"
+#include "records/draggable_image_label.h"
+#include "records/image_viewer.h"
+#include "records/record_store.h"
+#include "records/records_panel.h"
+#include "records/thumbnail_strip.h"
+#include "records/thumbnail_widget.h"
+#include "settings/configuration.h"
+#include "support/temp_cwd.h"
+
+#include <QColor>
+#include <QImage>
+#include <QListWidget>
+#include <memory>
+
+// The program's parts over fake facilities, in a fresh working directory. Every facility is
+// absent until a test installs the fakes it needs; the store, the session and the window are
+// made when first asked for, so a test sets facilities and settings up before.
+class TestWorld
+{
+public:
+    TempWorkingDirectory cwd;
+    Configuration configuration;
+    Facilities facilities = Facilities::absent();
+
+    std::shared_ptr<FakeInputHooks> hooks = std::make_shared<FakeInputHooks>();
+    std::shared_ptr<FakeCursorPosition> cursor = std::make_shared<FakeCursorPosition>();
+    std::shared_ptr<FakeScreenGrabber> grabber = std::make_shared<FakeScreenGrabber>();
+    std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
+    std::shared_ptr<FakeUiaClient> uia = std::make_shared<FakeUiaClient>();
+    std::shared_ptr<FakeOcrEngine> tesseract = std::make_shared<FakeOcrEngine>();
+    std::shared_ptr<FakeCursorSource> cursor_source = std::make_shared<FakeCursorSource>();
+
+    ~TestWorld()
+    {
+        // The window goes first, then the session (which waits for its workers), then the store.
+        main_window.reset();
+        recording.reset();
+        record_store.reset();
+    }
+
+    // Hooks, pointer position, a white 1920 x 1080 screen and window queries.
+    void use_fake_input()
+    {
+        facilities.has_input_hooks = true;
+        facilities.input_hooks = hooks;
+        facilities.has_cursor_position = true;
+        facilities.cursor_position = cursor;
+        facilities.has_screen_grabber = true;
+        grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
+        grabber->image.fill(Qt::white);
+        facilities.screen_grabber = grabber;
+        facilities.has_window_system = true;
+        facilities.window_system = windows;
+    }
+
+    // The accessibility client, Tesseract and the arrow image.
+    void use_fake_readers()
+    {
+        facilities.has_uia_client = true;
+        facilities.uia_client = uia;
+        facilities.has_tesseract = true;
+        facilities.tesseract = tesseract;
+        facilities.cursor_source = cursor_source;
+    }
+
+    ConfigMap &config() { return configuration.current_config; }
+
+    RecordStore &store()
+    {
+        if (!record_store)
+            record_store = std::make_unique<RecordStore>();
+        return *record_store;
+    }
+    RecordingSession &session()
+    {
+        if (!recording)
+            recording = std::make_unique<RecordingSession>(configuration, store(), facilities);
+        return *recording;
+    }
+    MainWindow &window()
+    {
+        if (!main_window)
+            main_window =
+                std::make_unique<MainWindow>(configuration, store(), session(), facilities);
+        return *main_window;
+    }
+    RecordsPanel &panel() { return window().records_panel(); }
+
+    // The window and the session go, as at the program's exit; the folder stays.
+    void end_session()
+    {
+        main_window.reset();
+        recording.reset();
+    }
+    ImageViewer &viewer() { return *panel().viewer(); }
+    ThumbnailStrip &strip_pane() { return *panel().strip(); }
+    QListWidget &list() { return *panel().list(); }
+
+    // A widget of the window by its object name.
+    template <typename T> T *widget(const char *name) { return window().findChild<T *>(name); }
+
+    QStringList list_texts()
+    {
+        QStringList out;
+        for (int row = 0; row < list().count(); ++row)
+            out.append(list().item(row)->text());
+        return out;
+    }
+    // The strip from left to right.
+    QList<ThumbnailWidget *> strip() { return strip_pane().thumbnails(); }
+    QStringList strip_seqs()
+    {
+        QStringList out;
+        for (const ThumbnailWidget *thumb : strip())
+            out.append(thumb->seq_str);
+        return out;
+    }
+    QStringList table_keys()
+    {
+        QStringList out;
+        for (const auto &item : store().thumbnail_refs().items())
+            out.append(item.first);
+        return out;
+    }
+    // The viewer label's fixed size: the zoomed size of the image shown.
+    QSize viewer_size() { return viewer().image_label()->maximumSize(); }
+    std::optional<QString> selected_seq() { return panel().selected_seq(); }
+    QString status() { return window().status_text(); }
+
+private:
+    std::unique_ptr<RecordStore> record_store;
+    std::unique_ptr<RecordingSession> recording;
+    std::unique_ptr<MainWindow> main_window;
+};
+
+// An image whose size tells records apart.
+inline QImage test_image(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
