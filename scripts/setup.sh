@@ -11,6 +11,7 @@ app_packages=(
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
+  kolourpaint
 )
 test_packages=(
   libgtest-dev libgmock-dev

@@ -4,6 +4,11 @@
 #include "app/styles.h"
 #include "capture/recording_session.h"
 #include "core/constants.h"
+#include "editing/bulk_edit.h"
+#include "editing/paint_edit.h"
+#include "editing/prompts.h"
+#include "editing/record_deletion.h"
+#include "editing/record_menus.h"
 #include "platform/facilities.h"
 #include "records/history_restore.h"
 #include "records/records_panel.h"
@@ -18,19 +23,44 @@
 #include <QTimer>
 
 MainWindow::MainWindow(Configuration &configuration, RecordStore &store, RecordingSession &session,
-                       const Facilities &facilities)
+                       const Facilities &facilities, Prompts *prompts)
     : QMainWindow(nullptr), configuration(configuration), store(store), session(session),
       facilities(facilities)
 {
     setWindowTitle(PROGRAM_TITLE + QStringLiteral("    ") + VERSION);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     init_ui();
+    if (!prompts) {
+        own_prompts = std::make_unique<Prompts>(this);
+        prompts = own_prompts.get();
+    }
+    connect_editing(*prompts);
     load_geometry_and_sash();
     connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
     connect(&session, &RecordingSession::recording_changed, this,
             &MainWindow::show_recording_state);
     connect(&session, &RecordingSession::status_message, this, &MainWindow::set_status_message);
+}
+
+// The edits that run on afterwards need the panel; they end first.
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connect_editing(Prompts &prompts)
+{
+    const auto recording = [this] { return session.is_recording(); };
+    menus = new RecordMenus(*panel, store, recording, this);
+    deletion = std::make_unique<RecordDeletion>(store, *panel, prompts, recording);
+    bulk_edit = std::make_unique<BulkEdit>(store, *panel, prompts, this);
+    paint = std::make_unique<PaintEdit>(store, *panel, prompts, configuration.current_config,
+                                        facilities, recording);
+    connect(menus, &RecordMenus::paint_requested, paint.get(), &PaintEdit::edit_image_with_paint);
+    connect(menus, &RecordMenus::bulk_edit_requested, bulk_edit.get(),
+            &BulkEdit::open_bulk_edit_window);
+    connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
+    connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
+    connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
+    connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
 }
 
 QString MainWindow::status_text() const

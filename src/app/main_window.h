@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
+class BulkEdit;
 class CopyableLabel;
+class PaintEdit;
+class Prompts;
+class RecordDeletion;
+class RecordMenus;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
@@ -21,10 +27,14 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // prompts: the message boxes of the editing operations; the window's own when not given.
     MainWindow(Configuration &configuration, RecordStore &store, RecordingSession &session,
-               const Facilities &facilities);
+               const Facilities &facilities, Prompts *prompts = nullptr);
+    ~MainWindow() override;
 
     RecordsPanel &records_panel() const { return *panel; }
+    RecordMenus &record_menus() const { return *menus; }
+    PaintEdit &paint_edit() const { return *paint; }
     QString status_text() const;
 
     // The records that earlier runs left on disk, shown once at start-up.
@@ -42,6 +52,7 @@ protected:
 
 private:
     void init_ui();
+    void connect_editing(Prompts &prompts);
     void load_geometry_and_sash();
     void show_recording_state(bool recording);
 
@@ -57,4 +68,10 @@ private:
     RecordsPanel *panel = nullptr;
     CopyableLabel *lbl_status_text = nullptr;
     QLabel *lbl_status_state = nullptr;
+
+    std::unique_ptr<Prompts> own_prompts;
+    RecordMenus *menus = nullptr;
+    std::unique_ptr<RecordDeletion> deletion;
+    std::unique_ptr<BulkEdit> bulk_edit;
+    std::unique_ptr<PaintEdit> paint;
 };

@@ -1,8 +1,9 @@
 #include "facilities.h"
 
-#include "core/diagnostics.h"
 #include "atspi/atspi_backend.h"
+#include "core/diagnostics.h"
 #include "null/null_backends.h"
+#include "process/spawned_paint_program.h"
 #include "tesseract/tesseract_backend.h"
 #include "x11/x11_backends.h"
 #include "xcursor/xcursor_source.h"
@@ -21,6 +22,7 @@ Facilities Facilities::absent()
     f.uia_client = std::make_shared<NullUiaClient>();
     f.window_system = std::make_shared<NullWindowSystem>();
     f.cursor_source = std::make_shared<NullCursorSource>();
+    f.paint_program = std::make_shared<NullPaintProgram>();
     return f;
 }
 
@@ -67,6 +69,8 @@ Facilities probe_facilities()
 
     Facilities f = Facilities::absent();
     f.cursor_source = make_arrow_cursor_source();
+    f.paint_program =
+        std::make_shared<SpawnedPaintProgram>(QString::fromLatin1(DEFAULT_PAINT_PROGRAM));
 
     // The order of the checks is the order of the lines printed for absent facilities.
     X11Probe x11 = probe_x11();
@@ -76,7 +80,8 @@ Facilities probe_facilities()
            QStringLiteral("グローバル入力フック"), x11.input_hooks_failure);
     if (is_disabled("image")) {
         f.has_image_library = false;
-        report_absent(QStringLiteral("画像ライブラリ"), QStringLiteral("TOREBINA_DISABLE で無効化"));
+        report_absent(QStringLiteral("画像ライブラリ"),
+                      QStringLiteral("TOREBINA_DISABLE で無効化"));
     }
     settle(f.has_screen_grabber, f.screen_grabber, x11.screen_grabber, is_disabled("grabber"),
            QStringLiteral("画面キャプチャ"), x11.screen_grabber_failure);

@@ -4,12 +4,12 @@
 #include "cursor_source.h"
 #include "input_hooks.h"
 #include "ocr_engine.h"
+#include "paint_program.h"
 #include "screen_grabber.h"
 #include "uia_client.h"
 #include "window_system.h"
 
 #include <QStringList>
-
 #include <memory>
 
 // The optional facilities, decided once at start-up and unchanged afterwards. Every backend
@@ -44,6 +44,10 @@ struct Facilities
 
     // Always set: a missing arrow image is not a missing facility.
     std::shared_ptr<CursorSource> cursor_source;
+
+    // Always set: the editor is looked for when an edit starts, and its absence is that edit's
+    // failure.
+    std::shared_ptr<PaintProgram> paint_program;
 
     // Every facility absent, with null backends (the image library stays present).
     static Facilities absent();

@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <optional>
 
 // A record together with its sequence string, as the store announces it.
 struct StoredRecord
@@ -32,8 +34,10 @@ public:
     HistoryFile history_file() const { return HistoryFile(history_path); }
 
     // The next capture's sequence string; numbers are taken in request order and never given
-    // back.
+    // back. Until its record is added the number is pending: its line may already be in the
+    // history file while the table does not know it yet.
     QString take_next_sequence();
+    const QSet<QString> &pending_sequences() const { return pending; }
     int next_number() const { return save_counter; }
     // Numbering goes on after a number found on disk.
     void raise_counter_past(int number);
@@ -56,6 +60,16 @@ public:
     // Takes the records out of the table; their files are the caller's business.
     void remove(const QStringList &seqs);
 
+    // Deletes records for good, in this order: each one's image file (the first the folder lists
+    // for it), then their lines in the history file, then their table entries. Stops at the first
+    // failure and says what failed; the later stages are then left untouched.
+    std::optional<QString> delete_records(const QStringList &seqs);
+
+    // Replaces the history file with these lines, keeping the lines that the file holds for the
+    // given sequence strings (captures that finished meanwhile); all in ascending order of number.
+    // The error's description on failure, the old file whole.
+    std::optional<QString> rewrite_history(const QStringList &lines, const QSet<QString> &keep);
+
 Q_SIGNALS:
     void record_added(const StoredRecord &record);
     void records_restored(const QList<StoredRecord> &records);
@@ -68,5 +82,6 @@ private:
     QString image_folder;
     QString history_path;
     int save_counter = 1;
+    QSet<QString> pending;
     RecordTable table;
 };

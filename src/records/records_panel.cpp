@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,29 @@ void RecordsPanel::update_main_display(const QImage &image, const QString &recor
         return;
     image_viewer->show_image(image);
     current_selected_seq = split_record_line(record_line).seq;
+    current_line = record_line;
     thumb_strip->update_thumbnail_highlight(*current_selected_seq);
+}
+
+void RecordsPanel::clear_display(const QString &text)
+{
+    image_viewer->show_text(text);
+    current_selected_seq.reset();
+    current_line.clear();
+}
+
+void RecordsPanel::rebuild_list(const QStringList &record_lines)
+{
+    // A line without a TAB counts as 0; equal numbers keep their order.
+    const auto number = [](const QString &line) {
+        return line.contains(u'\t') ? line.section(u'\t', 0, 0).toLongLong() : 0;
+    };
+    QStringList ordered = record_lines;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const QString &a, const QString &b) { return number(a) > number(b); });
+    list_widget->clear();
+    for (const QString &line : std::as_const(ordered))
+        list_widget->addItem(list_text_of(line));
 }
 
 void RecordsPanel::adjust_thumbnails_by_sash()

@@ -27,14 +27,19 @@ public:
     ThumbnailStrip *strip() const { return thumb_strip; }
     QListWidget *list() const { return list_widget; }
 
-    // The record the viewer shows, if any.
+    // The record the viewer shows, if any, and the record line it was shown with.
     const std::optional<QString> &selected_seq() const { return current_selected_seq; }
+    const QString &selected_line() const { return current_line; }
 
     // Makes a record current: the viewer shows its image and its thumbnail is highlighted.
     void update_main_display(const QImage &image, const QString &record_line);
+    // No record is current any more; the viewer shows the text instead.
+    void clear_display(const QString &text);
     void adjust_thumbnails_by_sash();
     // After a splitter move: thumbnails refitted, and the viewer redrawn when at full size.
     void on_splitter_moved();
+    // The list rebuilt from these record lines, highest number at the top; nothing selected.
+    void rebuild_list(const QStringList &record_lines);
 
 public Q_SLOTS:
     void on_list_select();
@@ -51,4 +56,5 @@ private:
     QListWidget *list_widget = nullptr;
     ThumbnailStrip *thumb_strip = nullptr;
     std::optional<QString> current_selected_seq;
+    QString current_line;
 };

@@ -54,6 +54,14 @@ void ThumbnailStrip::set_record(const QString &seq, const QImage &image, const Q
     }
 }
 
+void ThumbnailStrip::show_text(const QString &seq, const QString &text)
+{
+    if (ThumbnailWidget *thumb = thumbnail(seq)) {
+        thumb->lbl_image->clear();
+        thumb->lbl_image->setText(text);
+    }
+}
+
 void ThumbnailStrip::remove_thumbnails(const QStringList &seqs)
 {
     for (const QString &seq : seqs) {

@@ -29,6 +29,8 @@ public:
     template <typename Records> void add_thumbnails(const Records &records);
 
     void set_record(const QString &seq, const QImage &image, const QString &record_line);
+    // The record's thumbnail shows a text in place of its image until it is next drawn.
+    void show_text(const QString &seq, const QString &text);
     void remove_thumbnails(const QStringList &seqs);
 
     void update_thumbnail_highlight(const QString &seq);

@@ -4,10 +4,16 @@
 #include <QFile>
 #include <QRegularExpression>
 
-TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment)
+TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment,
+                                 const QMap<QString, QByteArray> &history)
 {
-    if (!folder.isValid())
+    if (!folder.isValid() || !QDir(folder.path()).mkpath(QStringLiteral("history")))
         return;
+    for (auto it = history.cbegin(); it != history.cend(); ++it) {
+        QFile file(history_path(it.key()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+            return;
+    }
     QFile ini(folder.filePath(QStringLiteral("setting.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return;

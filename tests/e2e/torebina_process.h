@@ -3,6 +3,7 @@
 #include "desktop/child_process.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,10 +16,12 @@ class TorebinaProcess
 {
 public:
     // settings: "key = value" lines of the [Settings] section; environment: NAME=VALUE entries
-    // added to the test's own.
-    explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {});
+    // added to the test's own; history: files put into the history folder before it starts.
+    explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {},
+                             const QMap<QString, QByteArray> &history = {});
 
     bool started() const { return process && process->started(); }
+    pid_t process_id() const { return process ? process->process_id() : -1; }
     QByteArray history_text() const;
     QStringList history_lines() const;
     // The names of the PNG files in the history folder, sorted.

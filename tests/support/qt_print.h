@@ -14,3 +14,9 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
 }
+
+// QString in a failure message's trailing text.
+inline std::ostream &operator<<(std::ostream &os, const QString &text)
+{
+    return os << text.toStdString();
+}

@@ -5,6 +5,7 @@
 #include "fakes/fake_cursor_source.h"
 #include "fakes/fake_ocr_engine.h"
 #include "fakes/fake_platform.h"
+#include "fakes/fake_prompts.h"
 #include "fakes/fake_uia_client.h"
 #include "platform/facilities.h"
 #include "records/draggable_image_label.h"
@@ -38,6 +39,8 @@ public:
     std::shared_ptr<FakeUiaClient> uia = std::make_shared<FakeUiaClient>();
     std::shared_ptr<FakeOcrEngine> tesseract = std::make_shared<FakeOcrEngine>();
     std::shared_ptr<FakeCursorSource> cursor_source = std::make_shared<FakeCursorSource>();
+    // The window's message boxes and dialogs.
+    FakePrompts prompts;
 
     ~TestWorld()
     {
@@ -89,8 +92,8 @@ public:
     MainWindow &window()
     {
         if (!main_window)
-            main_window =
-                std::make_unique<MainWindow>(configuration, store(), session(), facilities);
+            main_window = std::make_unique<MainWindow>(configuration, store(), session(),
+                                                       facilities, &prompts);
         return *main_window;
     }
     RecordsPanel &panel() { return window().records_panel(); }

@@ -47,3 +47,8 @@ std::optional<qint64> NullWindowSystem::window_pid(NativeWindow)
 {
     throw PlatformError(QStringLiteral("ウィンドウ管理機能がありません"));
 }
+
+void NullPaintProgram::edit(const QString &, const std::function<bool()> &)
+{
+    throw PlatformError(QStringLiteral("ペイントプログラムがありません"));
+}

@@ -4,6 +4,7 @@
 #include "platform/cursor_source.h"
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
+#include "platform/paint_program.h"
 #include "platform/screen_grabber.h"
 #include "platform/uia_client.h"
 #include "platform/window_system.h"
@@ -59,4 +60,10 @@ class NullCursorSource : public CursorSource
 {
 public:
     std::optional<QImage> load_arrow() override { return std::nullopt; }
+};
+
+class NullPaintProgram : public PaintProgram
+{
+public:
+    void edit(const QString &, const std::function<bool()> &) override;
 };

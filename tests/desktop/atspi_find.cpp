@@ -1,0 +1,36 @@
+#include "atspi_find.h"
+
+AccessiblePtr application_of(pid_t pid)
+{
+    const AccessiblePtr desktop(atspi_get_desktop(0));
+    const int count = atspi_accessible_get_child_count(desktop.get(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        AccessiblePtr app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+        if (app && atspi_accessible_get_process_id(app.get(), nullptr) == guint(pid))
+            return app;
+    }
+    return nullptr;
+}
+
+std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name)
+{
+    if (atspi_accessible_get_role(node, nullptr) == role &&
+        take_utf8(atspi_accessible_get_name(node, nullptr)) == name) {
+        const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(node));
+        const std::unique_ptr<AtspiRect, GFreeDeleter> rect(
+            component
+                ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)
+                : nullptr);
+        if (rect && rect->width > 0 && rect->x >= 0)
+            return QRect(rect->x, rect->y, rect->width, rect->height);
+    }
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const AccessiblePtr child(atspi_accessible_get_child_at_index(node, i, nullptr));
+        if (child) {
+            if (auto found = find_showing(child.get(), role, name))
+                return found;
+        }
+    }
+    return std::nullopt;
+}

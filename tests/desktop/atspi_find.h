@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/atspi/glib_handles.h"
+
+#include <QRect>
+#include <QString>
+#include <atspi/atspi.h>
+#include <optional>
+#include <sys/types.h>
+
+// Looking at another process's user interface through the accessibility bus, as a screen reader
+// would. The caller has the bus set up (probe_atspi does).
+
+using AccessiblePtr = GObjectPtr<AtspiAccessible>;
+
+// The application of a process on the bus, once it has registered.
+AccessiblePtr application_of(pid_t pid);
+
+// The on-screen extents of the first showing element with this role and name, depth first.
+std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name);

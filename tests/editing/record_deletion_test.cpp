@@ -1,0 +1,196 @@
+#include "editing/prompts.h"
+#include "editing/record_deletion.h"
+#include "records/image_viewer.h"
+#include "support/listing_order.h"
+#include "support/qt_print.h"
+#include "support/test_world.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with records on disk: one image and one history line per number, restored.
+struct Deletion : TestWorld
+{
+    explicit Deletion(const QStringList &seqs, const QByteArray &extra_lines = {})
+    {
+        QDir().mkpath("history");
+        QByteArray lines;
+        for (const QString &seq : seqs) {
+            image(seq + "_20250101090000.png");
+            lines += (seq + "\tL-Click\tcap " + seq + "\n").toUtf8();
+        }
+        TempWorkingDirectory::write("history/history.txt", lines + extra_lines);
+        window().restore_history();
+    }
+    static void image(const QString &name) { test_image(20, 10).save("history/" + name, "PNG"); }
+    static QStringList files()
+    {
+        QStringList names =
+            QDir("history").entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    static QByteArray history() { return TempWorkingDirectory::read("history/history.txt"); }
+    void delete_now(const QStringList &seqs);
+    QString viewer_text() { return viewer().image_label()->text(); }
+};
+
+void Deletion::delete_now(const QStringList &seqs)
+{
+    RecordDeletion deletion(store(), panel(), prompts, [this] { return session().is_recording(); });
+    QObject::connect(&deletion, &RecordDeletion::status_message, &window(),
+                     &MainWindow::set_status_message);
+    deletion.delete_record(seqs);
+}
+
+TEST(RecordDeletion, SortedListGoesByValueOrByText)
+{
+    EXPECT_EQ(sorted_deletion_list({"1000", "009", "010"}), (QStringList{"009", "010", "1000"}));
+    EXPECT_EQ(sorted_deletion_list({"1000", "x", "009"}), (QStringList{"009", "1000", "x"}));
+}
+
+TEST(RecordDeletion, RemovesFilesLinesThumbnailsAndEntriesAfterConfirmation)
+{
+    struct Case
+    {
+        QStringList deleted;
+        QString question;
+        QString status;
+    };
+    const QString notice = QStringLiteral("\n(画像ファイルと履歴データが完全に消去されます。)");
+    const Case cases[] = {
+        {{"004"},
+         QStringLiteral("通番 No.004 を削除してよろしいですか？") + notice,
+         QStringLiteral("通番 No.004 を正常に削除しました。")},
+        // Only the two are deleted; the range in the texts runs from the lowest to the highest.
+        {{"007", "003"},
+         QStringLiteral("通番 003 から 007 までを削除してよろしいですか？") + notice,
+         QStringLiteral("通番 003 ～ 007 を正常に削除しました。")},
+        {{"1000", "009"},
+         QStringLiteral("通番 009 から 1000 までを削除してよろしいですか？") + notice,
+         QStringLiteral("通番 009 ～ 1000 を正常に削除しました。")},
+    };
+    const QStringList all = {"003", "004", "005", "007", "009", "1000"};
+    for (const Case &c : cases) {
+        Deletion d(all);
+        // Where the restore leaves four-digit names out, the record comes from a capture.
+        if (!d.store().find("1000"))
+            d.store().add("1000", test_image(20, 10), "1000\tL-Click\tcap 1000");
+        d.panel().update_main_display(test_image(20, 10), "005\tL-Click\tcap 005");
+        d.delete_now(c.deleted);
+
+        EXPECT_EQ(d.prompts.shown, QStringList{QStringLiteral("削除の確認|") + c.question});
+        QStringList kept = all;
+        for (const QString &seq : c.deleted)
+            kept.removeAll(seq);
+        QStringList expected_files{"history.txt"};
+        QByteArray expected_history;
+        for (const QString &seq : kept) {
+            expected_files.append(seq + "_20250101090000.png");
+            expected_history += (seq + "\tL-Click\tcap " + seq + "\n").toUtf8();
+        }
+        expected_files.sort();
+        EXPECT_EQ(Deletion::files(), expected_files) << c.status;
+        EXPECT_EQ(Deletion::history(), expected_history) << c.status;
+        QStringList strip = kept;
+        std::reverse(strip.begin(), strip.end());
+        EXPECT_EQ(d.strip_seqs(), strip);
+        EXPECT_EQ(d.list_texts().size(), kept.size());
+        for (const QString &seq : c.deleted)
+            EXPECT_FALSE(d.store().find(seq));
+        // Whichever record was shown, the viewer is cleared.
+        EXPECT_EQ(d.viewer_text(), QStringLiteral("削除されました"));
+        EXPECT_FALSE(d.selected_seq());
+        EXPECT_EQ(d.status(), c.status);
+    }
+}
+
+TEST(RecordDeletion, NoAnswerOrRecordingChangesNothing)
+{
+    for (const bool recording : {false, true}) {
+        Deletion d({"001", "002"});
+        d.use_fake_input();
+        d.prompts.answer_yes = recording;
+        if (recording)
+            d.session().toggle_capture();
+        const QByteArray before = Deletion::history();
+        d.delete_now({"001"});
+        EXPECT_EQ(d.prompts.shown.size(), recording ? 0 : 1);
+        EXPECT_EQ(Deletion::files().size(), 3);
+        EXPECT_EQ(Deletion::history(), before);
+        EXPECT_EQ(d.strip_seqs(), (QStringList{"002", "001"}));
+        EXPECT_EQ(d.selected_seq(), "002");
+    }
+}
+
+TEST(RecordDeletion, EnterInTheConfirmationAnswersNo)
+{
+    Deletion d({"001"});
+    Prompts real(&d.window());
+    QTimer::singleShot(0, [] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_TRUE(qobject_cast<QMessageBox *>(box));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    });
+    EXPECT_FALSE(real.question(QStringLiteral("削除の確認"), QStringLiteral("?")));
+}
+
+TEST(RecordDeletion, MissingFilesAndDuplicateNumbers)
+{
+    // 002's image went outside the program; 003 has two images; a line without a TAB stays.
+    Deletion d({"001", "002", "003"}, "003\tR-Click\tagain\n003\n");
+    QFile::remove("history/002_20250101090000.png");
+    Deletion::image("003_20250202090000.png");
+    d.delete_now({"002", "003"});
+
+    EXPECT_EQ(d.status(), QStringLiteral("通番 002 ～ 003 を正常に削除しました。"));
+    EXPECT_EQ(Deletion::history(), "001\tL-Click\tcap 001\n003\n");
+    const QStringList left = Deletion::files().filter("003_");
+    ASSERT_EQ(left.size(), 1) << "only the first file the folder lists goes";
+    EXPECT_EQ(left.first(), listing_order("history").filter("003_").first());
+    EXPECT_EQ(d.strip_seqs(), QStringList{"001"});
+    EXPECT_EQ(d.list_texts(), QStringList{"001   L-Click   cap 001"});
+}
+
+TEST(RecordDeletion, AFailedStageLeavesTheLaterOnesUntouched)
+{
+    {
+        // A folder in the image's place cannot be removed like a file.
+        Deletion d({"001", "002"});
+        QFile::remove("history/002_20250101090000.png");
+        QDir().mkpath("history/002_20250101090000.png/inside");
+        const QByteArray before = Deletion::history();
+        d.delete_now({"001", "002"});
+        EXPECT_TRUE(d.status().startsWith(QStringLiteral("ファイル削除に失敗 (No.002): ")))
+            << d.status();
+        EXPECT_FALSE(QFile::exists("history/001_20250101090000.png"))
+            << "removed before the failure";
+        EXPECT_EQ(Deletion::history(), before);
+        EXPECT_EQ(d.strip_seqs(), (QStringList{"002", "001"}));
+        EXPECT_EQ(d.list_texts().size(), 2);
+        EXPECT_EQ(d.selected_seq(), "002");
+    }
+    {
+        // A history file that cannot be read back keeps every byte.
+        Deletion d({"001", "002"});
+        TempWorkingDirectory::write("history/history.txt",
+                                    Deletion::history() + "003\tL-Click\t\xff\n");
+        const QByteArray before = Deletion::history();
+        d.delete_now({"001"});
+        EXPECT_TRUE(d.status().startsWith(QStringLiteral("履歴更新エラー: "))) << d.status();
+        EXPECT_FALSE(QFile::exists("history/001_20250101090000.png"));
+        EXPECT_EQ(Deletion::history(), before);
+        EXPECT_EQ(d.strip_seqs(), (QStringList{"002", "001"}));
+        EXPECT_EQ(d.selected_seq(), "002");
+    }
+}
+
+} // namespace
