@@ -120,6 +120,8 @@ void measure()
         return;
     }
     QTemporaryDir dumps;
+    // To look at the strips the program read afterwards.
+    dumps.setAutoRemove(qEnvironmentVariableIsEmpty("TOREBINA_BENCH_KEEP_STRIPS"));
     TorebinaProcess app({QStringLiteral("use_uia = False"),
                          QStringLiteral("capture_cursor = False"),
                          QStringLiteral("win_geometry = 640x400+1260+600")},
@@ -192,6 +194,8 @@ void measure()
                                          [](const CaseResult &r) { return r.frame_pixels > 0; }));
     std::printf("strips read with pixels of the frame in them: %d of %d\n", framed,
                 int(results.size()));
+    if (!dumps.autoRemove())
+        std::printf("strips kept in %s\n", qPrintable(dumps.path()));
     std::printf("misread by the program (expected -> written):\n");
     for (const CaseResult &r : results) {
         if (r.caption != r.expected)
