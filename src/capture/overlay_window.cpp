@@ -1,6 +1,7 @@
 #include "overlay_window.h"
 
 #include "capture/capture_geometry.h"
+#include "capture/frame_beneath.h"
 #include "capture/frame_trail.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
@@ -105,11 +106,16 @@ void OverlayWindow::update_position()
         colours.setColor(QPalette::Window, colour);
         setPalette(colours);
     }
+    // Taken while still uncovered, so that OCR can read what the frame will hide.
+    const QList<QImage> beneath = facilities.has_screen_grabber
+                                      ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
+                                                          frame_trail.recent(frame_clock_ms()))
+                                      : QList<QImage>();
     place_frame_window(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
-    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
+    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms(), beneath);
     update();
 }
 
