@@ -24,21 +24,17 @@ std::vector<double> time_moves(bool keep_beneath, int moves)
     Configuration configuration;
     FrameTrail trail;
     Facilities facilities = Facilities::absent();
-    auto pointer = std::make_shared<FakeCursorPosition>();
-    facilities.has_cursor_position = true;
-    facilities.cursor_position = pointer;
     QString failure;
     facilities.screen_grabber = make_x11_screen_grabber(&failure);
     facilities.has_screen_grabber = keep_beneath && facilities.screen_grabber;
     OverlayWindow overlay(is_running, configuration, facilities, trail);
-    overlay.timer->stop();
     std::vector<double> times;
     for (int i = 0; i < moves; ++i) {
-        // A pointer that wanders a few pixels per tick, as a hand does.
-        pointer->position = QPoint(400 + (i % 200) * 3, 400 + (i / 200) * 5 + i % 3);
+        // A pointer that wanders a few pixels per motion, as a hand does.
+        const QPoint position(400 + (i % 200) * 3, 400 + (i / 200) * 5 + i % 3);
         QElapsedTimer timer;
         timer.start();
-        overlay.update_position();
+        overlay.pointer_moved(position);
         times.push_back(timer.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents();
     }
