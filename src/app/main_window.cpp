@@ -16,6 +16,7 @@
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
 #include "settings/configuration.h"
+#include "settings/settings_dialog.h"
 #include "settings/window_geometry.h"
 
 #include <QCloseEvent>
@@ -39,9 +40,11 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
         own_prompts = std::make_unique<Prompts>(this);
         prompts = own_prompts.get();
     }
+    this->prompts = prompts;
     connect_editing(*prompts);
     load_geometry_and_sash();
     connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
+    connect(btn_settings, &QPushButton::clicked, this, &MainWindow::open_settings);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
     connect(&session, &RecordingSession::recording_changed, this,
             &MainWindow::show_recording_state);
@@ -109,6 +112,16 @@ void MainWindow::show_recording_state(bool recording)
                                         : QStringLiteral(" ⏸ 停止中 "));
     lbl_status_state->setStyleSheet(recording ? styles::STATUS_STATE_RECORDING
                                               : styles::STATUS_STATE_STOPPED);
+}
+
+void MainWindow::open_settings()
+{
+    SettingsDialog dialog(configuration, this);
+    if (!prompts->run(dialog))
+        return;
+    set_status_message(QStringLiteral("設定を保存し、反映しました。"));
+    configuration.show_frame_var = configuration.current_config.flag(QStringLiteral("show_frame"));
+    adjust_thumbnails_by_sash();
 }
 
 void MainWindow::_run_docx_creator()

@@ -47,6 +47,7 @@ public Q_SLOTS:
     void on_splitter_moved(int pos, int index);
     // The Word report from the list menu; its failures are printed, never thrown.
     void _run_docx_creator();
+    void open_settings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +73,7 @@ private:
     QLabel *lbl_status_state = nullptr;
 
     std::unique_ptr<Prompts> own_prompts;
+    Prompts *prompts = nullptr;
     RecordMenus *menus = nullptr;
     std::unique_ptr<RecordDeletion> deletion;
     std::unique_ptr<BulkEdit> bulk_edit;

@@ -4,13 +4,13 @@
 
 #include <QImage>
 #include <QSet>
-
 #include <chrono>
 
-void FrameTrail::placed(const QRect &rect, int ring, QRgb colour, qint64 now_ms)
+void FrameTrail::placed(const QRect &rect, int ring, QRgb colour, qint64 now_ms,
+                        const QList<QImage> &beneath)
 {
     hidden(now_ms);
-    placements.append({rect, ring, colour, now_ms, -1});
+    placements.append({rect, ring, colour, now_ms, -1, beneath});
 }
 
 void FrameTrail::hidden(qint64 now_ms)

@@ -16,6 +16,9 @@ struct FramePlacement
     QRgb colour = 0;
     qint64 shown_ms = 0;
     qint64 gone_ms = -1; // -1 while it stands there
+    // For each rectangle of the ring (frame_ring_rects order), the screen there just before the
+    // frame came: what the frame hides. Empty when unknown.
+    QList<QImage> beneath = {};
 };
 
 class FrameTrail
@@ -24,7 +27,8 @@ public:
     // How long pixels of a frame that moved on may still show.
     static constexpr qint64 LINGER_MS = 250;
 
-    void placed(const QRect &rect, int ring, QRgb colour, qint64 now_ms);
+    void placed(const QRect &rect, int ring, QRgb colour, qint64 now_ms,
+                const QList<QImage> &beneath = {});
     void hidden(qint64 now_ms);
     // The placements that may still show on the screen at now_ms.
     QList<FramePlacement> recent(qint64 now_ms) const;

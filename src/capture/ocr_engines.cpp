@@ -1,5 +1,6 @@
 #include "ocr_engines.h"
 
+#include "capture/ocr_caption.h"
 #include "core/diagnostics.h"
 #include "platform/platform_error.h"
 
@@ -22,4 +23,9 @@ QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine
 QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract)
 {
     return tesseract.recognize(image);
+}
+
+QString run_tesseract_strip_ocr(const QImage &image, QPoint click, OcrEngine &tesseract)
+{
+    return caption_from_words(tesseract.recognize_words(image), click);
 }

@@ -3,6 +3,7 @@
 #include "platform/ocr_engine.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 // The first OCR engine. The Windows OCR runtime does not exist here, so with has_windows_ocr
@@ -14,3 +15,7 @@ QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine
 // made). Gives the recognised text untrimmed; throws PlatformError, which the worker reports as
 // "Tesseract OCR 失敗: …". Safe to call from several workers at once.
 QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract);
+
+// The second engine on the strip around a click: the caption that caption_from_words picks from
+// the words the engine finds; click is in the image's pixels. Throws as run_tesseract_ocr.
+QString run_tesseract_strip_ocr(const QImage &image, QPoint click, OcrEngine &tesseract);

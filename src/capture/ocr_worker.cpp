@@ -4,7 +4,9 @@
 #include "capture/capture_geometry.h"
 #include "capture/cursor_compositor.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_caption.h"
 #include "capture/ocr_engines.h"
+#include "capture/ocr_image.h"
 #include "capture/png_writer.h"
 #include "capture/uia_probe.h"
 #include "core/diagnostics.h"
@@ -145,15 +147,23 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
     }
     if (text.isEmpty() && ocr != '-') {
-        const QImage image =
-            read_all ? whole_frame_ocr_image(crop) : strip_ocr_image(screenshot, click_x, click_y);
+        // The strip is read without the frame, and only the text at the click is taken from it.
+        const OcrStrip strip = read_all ? OcrStrip()
+                                        : ocr_strip(screenshot, click_x, click_y,
+                                                    facilities.has_screen_grabber
+                                                        ? facilities.screen_grabber->image_origin()
+                                                        : QPoint(),
+                                                    frames);
+        const QImage image = read_all ? whole_frame_ocr_image(crop) : strip.image;
         if (image.isNull())
             fail(QStringLiteral("OCR 用の画像を用意できません"));
+        dump_ocr_images(seq_str, read_all ? crop : strip.box, image);
+        // A text without a letter or a digit is what a border or a box reads as: nothing.
         if (facilities.has_windows_ocr) {
             try {
                 const QString result =
                     run_windows_sdk_ocr(image, facilities.has_windows_ocr, *facilities.windows_ocr);
-                if (!trim_text(result).isEmpty()) {
+                if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
                 }
@@ -163,8 +173,10 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
         if (text.isEmpty() && facilities.has_tesseract) {
             try {
-                const QString result = run_tesseract_ocr(image, *facilities.tesseract);
-                if (!trim_text(result).isEmpty()) {
+                const QString result =
+                    read_all ? run_tesseract_ocr(image, *facilities.tesseract)
+                             : run_tesseract_strip_ocr(image, strip.click, *facilities.tesseract);
+                if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
                 }

@@ -73,6 +73,7 @@ private:
 
 // What OCR reads when whole-frame reading is on: the crop, enlarged to at least 300 x 100.
 QImage whole_frame_ocr_image(const QImage &crop);
-// What OCR reads otherwise: the 120 x 40 box around the click, from the screenshot without the
-// arrow, at twice its size. Null when the box is empty.
+// The 120 x 40 box around the click, from the screenshot without the arrow, at twice its size, in
+// colour; null when the box is empty. The worker reads ocr_strip (ocr_image.h) instead, which
+// also leaves the frame out and keeps only the text.
 QImage strip_ocr_image(const QImage &screenshot, int click_x, int click_y);

@@ -1,6 +1,7 @@
 #include "overlay_window.h"
 
 #include "capture/capture_geometry.h"
+#include "capture/frame_beneath.h"
 #include "capture/frame_trail.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -60,9 +60,6 @@ OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
                    Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &OverlayWindow::update_position);
-    timer->start(10);
 }
 
 QPoint OverlayWindow::pointer_in_device_pixels() const
@@ -77,19 +74,34 @@ QPoint OverlayWindow::pointer_in_device_pixels() const
     return QPoint(std::lround(logical.x() * ratio), std::lround(logical.y() * ratio));
 }
 
+bool OverlayWindow::wanted() const
+{
+    return is_running && configuration.show_frame_var &&
+           configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect");
+}
+
 void OverlayWindow::update_position()
 {
-    const ConfigMap &config = configuration.current_config;
-    const bool wanted = is_running && configuration.show_frame_var &&
-                        config.text(QStringLiteral("target")) == QLatin1String("rect");
-    if (!wanted) {
+    if (wanted())
+        place_at(pointer_in_device_pixels());
+    else
         hide_frame();
-        return;
-    }
+}
+
+void OverlayWindow::pointer_moved(QPoint device_position)
+{
+    if (wanted())
+        place_at(device_position);
+    else
+        hide_frame();
+}
+
+void OverlayWindow::place_at(QPoint pointer)
+{
+    const ConfigMap &config = configuration.current_config;
     const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
-    const QRect rect =
-        frame_geometry(pointer_in_device_pixels(), config.number(QStringLiteral("width"), 80),
-                       config.number(QStringLiteral("height"), 30), line_width);
+    const QRect rect = frame_geometry(pointer, config.number(QStringLiteral("width"), 80),
+                                      config.number(QStringLiteral("height"), 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
         hide_frame();
         return;
@@ -105,11 +117,16 @@ void OverlayWindow::update_position()
         colours.setColor(QPalette::Window, colour);
         setPalette(colours);
     }
+    // Taken while still uncovered, so that OCR can read what the frame will hide.
+    const QList<QImage> beneath = facilities.has_screen_grabber
+                                      ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
+                                                          frame_trail.recent(frame_clock_ms()))
+                                      : QList<QImage>();
     place_frame_window(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
-    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms());
+    frame_trail.placed(rect, ring, colour.rgb(), frame_clock_ms(), beneath);
     update();
 }
 

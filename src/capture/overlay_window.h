@@ -6,11 +6,12 @@
 #include <atomic>
 
 class FrameTrail;
-class QTimer;
 struct Configuration;
 struct Facilities;
 
 // The click-through frame that outlines, around the pointer, the box a click would capture.
+// It moves when the pointer does (the recording session passes the pointer's motion on) and
+// costs nothing while the pointer is still or recording is off: no timer polls the pointer.
 class OverlayWindow : public QWidget
 {
     Q_OBJECT
@@ -20,19 +21,23 @@ public:
     OverlayWindow(const std::atomic<bool> &is_running, const Configuration &configuration,
                   const Facilities &facilities, FrameTrail &frame_trail);
 
-    QTimer *timer = nullptr;
-
     // Where the frame stands now, in device pixels; empty while hidden.
     QRect placed_rect() const { return placed; }
 
 public Q_SLOTS:
+    // Shows the frame around the pointer where it is now, or hides it: at the start and the stop
+    // of recording.
     void update_position();
+    // The pointer moved there (device pixels).
+    void pointer_moved(QPoint device_position);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QPoint pointer_in_device_pixels() const;
+    bool wanted() const;
+    void place_at(QPoint pointer);
     void hide_frame();
 
     const std::atomic<bool> &is_running;

@@ -48,18 +48,23 @@ void RecordingSession::toggle_capture()
         Q_EMIT recording_changed(true);
         if (facilities.has_input_hooks)
             start_hooks();
+        if (overlay_window)
+            overlay_window->update_position();
         return;
     }
     // Off before the hooks stop: a callback still arriving finds recording off.
     is_running = false;
     Q_EMIT recording_changed(false);
     stop_hooks();
+    if (overlay_window)
+        overlay_window->update_position();
 }
 
 void RecordingSession::shutdown()
 {
     is_running = false;
-    for (std::unique_ptr<InputHook> *listener : {&mouse_listener, &keyboard_listener}) {
+    for (std::unique_ptr<InputHook> *listener :
+         {&mouse_listener, &keyboard_listener, &motion_listener}) {
         if (*listener) {
             try {
                 (*listener)->stop();
@@ -86,14 +91,41 @@ void RecordingSession::start_hooks()
     if (!keyboard_listener->start())
         print_diagnostic(QStringLiteral("入力フック開始エラー"),
                          QStringLiteral("キーボードフックを開始できません"));
+    // The frame's settings cannot change while recording: without a frame, no motion is watched.
+    motion_listener.reset();
+    if (overlay_window && configuration.show_frame_var &&
+        configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect")) {
+        motion_listener = facilities.input_hooks->create_motion_hook(
+            [this](int x, int y) { queue_motion(x, y); });
+        if (!motion_listener->start())
+            print_diagnostic(QStringLiteral("入力フック開始エラー"),
+                             QStringLiteral("ポインター移動の監視を開始できません"));
+    }
 }
 
 void RecordingSession::stop_hooks()
 {
-    if (mouse_listener)
-        mouse_listener->stop();
-    if (keyboard_listener)
-        keyboard_listener->stop();
+    for (std::unique_ptr<InputHook> *listener :
+         {&mouse_listener, &keyboard_listener, &motion_listener}) {
+        if (*listener)
+            (*listener)->stop();
+    }
+}
+
+void RecordingSession::queue_motion(int x, int y)
+{
+    latest_motion = (qint64(x) << 32) | quint32(y);
+    if (motion_queued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            motion_queued = false;
+            const qint64 position = latest_motion;
+            if (overlay_window)
+                overlay_window->pointer_moved(QPoint(int(position >> 32), int(qint32(position))));
+        },
+        Qt::QueuedConnection);
 }
 
 void RecordingSession::handle_click(int x, int y, MouseButton button, bool pressed)

@@ -65,6 +65,9 @@ private:
     void start_hooks();
     void stop_hooks();
     bool queue_capture(CaptureRequest request);
+    // On the motion hook's thread: the newest position waits for the GUI thread, which moves
+    // the frame once however many motions came meanwhile.
+    void queue_motion(int x, int y);
 
     Configuration &configuration;
     RecordStore &store;
@@ -73,6 +76,10 @@ private:
     std::atomic<bool> is_running{false};
     std::unique_ptr<InputHook> mouse_listener;
     std::unique_ptr<InputHook> keyboard_listener;
+    // The pointer's motion while the frame shows.
+    std::unique_ptr<InputHook> motion_listener;
+    std::atomic<qint64> latest_motion{0};
+    std::atomic<bool> motion_queued{false};
     std::unique_ptr<OverlayWindow> overlay_window;
     FrameTrail frame_trail;
     MouseTracker mouse_tracker;

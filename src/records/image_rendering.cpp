@@ -1,6 +1,7 @@
 #include "image_rendering.h"
 
-RenderedPixmap render_scaled_pixmap(const QImage &image, QSize box, bool has_image_library)
+RenderedPixmap render_scaled_pixmap(const QImage &image, QSize box, bool has_image_library,
+                                    qreal device_pixel_ratio)
 {
     if (!has_image_library)
         return {{}, QStringLiteral("画像ライブラリが利用できません")};
@@ -19,5 +20,6 @@ RenderedPixmap render_scaled_pixmap(const QImage &image, QSize box, bool has_ima
     QPixmap pixmap = QPixmap::fromImage(scaled);
     if (pixmap.isNull())
         return {{}, QStringLiteral("画像を表示用に変換できません")};
+    pixmap.setDevicePixelRatio(device_pixel_ratio);
     return {pixmap, {}};
 }

@@ -85,14 +85,17 @@ void ImageViewer::redraw_main_image()
 {
     if (current_raw_image.isNull())
         return;
-    const QSize target = zoomed_size(current_raw_image.size(), current_zoom);
+    // The zoom counts image pixels per screen pixel: at 100 % a record shows one image pixel
+    // per device pixel, sharp on a scaled display too.
+    const QSize device = zoomed_size(current_raw_image.size(), current_zoom);
+    const qreal ratio = lbl_image->devicePixelRatioF();
     const RenderedPixmap rendered =
-        render_scaled_pixmap(current_raw_image, target, has_image_library);
+        render_scaled_pixmap(current_raw_image, device, has_image_library, ratio);
     if (!rendered.error.isEmpty()) {
         print_diagnostic(QStringLiteral("画像描画エラー"), rendered.error);
         return;
     }
     // The fixed size, not the pixmap, is what gives the scroll area its scroll bars.
-    lbl_image->setFixedSize(target);
+    lbl_image->setFixedSize(logical_size(device, ratio));
     lbl_image->setPixmap(rendered.pixmap);
 }

@@ -4,6 +4,7 @@
 #include "records/record_format.h"
 #include "records/thumbnail_strip.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -14,9 +15,30 @@
 
 namespace {
 
-const QString LIST_STYLE =
-    QStringLiteral("QListWidget { font-family: 'MS Gothic', 'Consolas'; font-size: 14px; } "
-                   "QListWidget::item { padding: 0px; margin: -5px 0px; }");
+// Compact monospaced rows. The first two families are the design's own (Windows); the others
+// are this platform's monospaced families with Japanese glyphs.
+QString list_style(int item_margin)
+{
+    return QStringLiteral("QListWidget { font-family: 'MS Gothic', 'Consolas', "
+                          "'Noto Sans Mono CJK JP', 'DejaVu Sans Mono', monospace; "
+                          "font-size: 14px; } "
+                          "QListWidget::item { padding: 0px; margin: %1px 0px; }")
+        .arg(item_margin);
+}
+
+// The design pulls rows together with a margin of -5 px, which its fonts' leading allowed. Here
+// the margin takes away at most what a row really has beyond its text, so that no row is drawn
+// over its neighbour, whatever font the system resolves.
+int compact_item_margin(QListWidget *list)
+{
+    list->setStyleSheet(list_style(0));
+    list->ensurePolished();
+    list->addItem(QStringLiteral("000   L-Click   取得 Wg"));
+    const int natural = list->sizeHintForRow(0);
+    delete list->takeItem(0);
+    const int spare = natural - QFontMetrics(list->font()).height();
+    return -std::clamp(spare / 2, 0, 5);
+}
 
 QString list_text_of(const QString &record_line)
 {
@@ -62,7 +84,7 @@ RecordsPanel::RecordsPanel(RecordStore &store, const ConfigMap &config, bool has
     list_column->addWidget(new QLabel(QStringLiteral(" 取得文言履歴 (最新が上) ")));
     list_widget = new QListWidget;
     list_widget->setObjectName(QStringLiteral("list_widget"));
-    list_widget->setStyleSheet(LIST_STYLE);
+    list_widget->setStyleSheet(list_style(compact_item_margin(list_widget)));
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_widget, &QListWidget::itemSelectionChanged, this, &RecordsPanel::on_list_select);

@@ -7,13 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, QWidget *parent)
     : QWidget(parent), config(config), has_image_library(has_image_library)
 {
     setObjectName(QStringLiteral("thumb_container"));
-    auto *pane_layout = new QVBoxLayout(this);
+    pane_layout = new QVBoxLayout(this);
     lbl_thumb_header = new QLabel(QStringLiteral(" 履歴サムネイル (左側が最新) "));
     pane_layout->addWidget(lbl_thumb_header);
     scroll_area = new QScrollArea;
@@ -81,9 +82,19 @@ void ThumbnailStrip::update_thumbnail_highlight(const QString &seq)
     }
 }
 
+int ThumbnailStrip::chrome_height() const
+{
+    const QMargins margins = pane_layout->contentsMargins();
+    return margins.top() + margins.bottom() + lbl_thumb_header->sizeHint().height() +
+           pane_layout->spacing() + 2 * scroll_area->frameWidth() +
+           scroll_area->horizontalScrollBar()->sizeHint().height();
+}
+
 void ThumbnailStrip::adjust_thumbnails_by_sash()
 {
-    const int h = thumbnail_height_for_pane(height());
+    // The fixed allowance of the original layout left the captions under the scroll bar with
+    // this platform's fonts and scroll bars; the real chrome is measured instead.
+    const int h = thumbnail_height_for_viewport(height() - chrome_height());
     for (const QPointer<ThumbnailWidget> &thumb : std::as_const(thumbs)) {
         if (thumb)
             thumb->set_height(h);

@@ -11,6 +11,7 @@ class ConfigMap;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class ThumbnailWidget;
 
 // The strip pane under the splitter: one thumbnail per record, newest at the left, sized to the
@@ -35,8 +36,11 @@ public:
     void remove_thumbnails(const QStringList &seqs);
 
     void update_thumbnail_highlight(const QString &seq);
-    // Fits every record's thumbnail to the pane's height.
+    // Fits every record's thumbnail, caption included, into the strip's visible height.
     void adjust_thumbnails_by_sash();
+    // What the pane takes around the strip's viewport: margins, header, frame and scroll bar, as
+    // this style and these fonts draw them.
+    int chrome_height() const;
 
     ThumbnailWidget *thumbnail(const QString &seq) const;
     // Every thumbnail in the strip, from left to right.
@@ -53,6 +57,7 @@ private:
 
     const ConfigMap &config;
     bool has_image_library;
+    QVBoxLayout *pane_layout = nullptr;
     QLabel *lbl_thumb_header = nullptr;
     QScrollArea *scroll_area = nullptr;
     QWidget *scroll_area_widget = nullptr;

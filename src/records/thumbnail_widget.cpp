@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 ThumbnailWidget::ThumbnailWidget(const QImage &image, const QString &seq_str,
@@ -39,8 +38,12 @@ void ThumbnailWidget::update_image_display()
 {
     if (image.isNull())
         return;
-    const RenderedPixmap rendered =
-        render_scaled_pixmap(image, thumbnail_image_box(height_hint), has_image_library);
+    // Scaled straight to device pixels, so that a scaled display does not scale it again.
+    const qreal ratio = devicePixelRatioF();
+    const QSize box = thumbnail_image_box(height_hint);
+    const RenderedPixmap rendered = render_scaled_pixmap(
+        image, QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)), has_image_library,
+        ratio);
     if (!rendered.error.isEmpty()) {
         print_diagnostic(QStringLiteral("サムネイル描画エラー"), rendered.error);
         return;

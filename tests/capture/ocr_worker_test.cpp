@@ -1,6 +1,9 @@
+#include "capture/frame_beneath.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_image.h"
 #include "capture/ocr_worker.h"
 #include "core/diagnostics.h"
+#include "platform/frame_window.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "support/qt_print.h"
 #include "support/rendered_label.h"
@@ -216,6 +219,38 @@ TEST(OcrWorker, OcrReadsTheStripOrTheWholeFrameAtItsSize)
     }
 }
 
+// The grab holds the frame's ring inside the strip around the click; OCR reads the strip as the
+// screen shows it beneath the frame, and takes the text at the click from what the engine found.
+TEST(OcrWorker, StripIsReadBeneathTheFrame)
+{
+    Worker w;
+    w.config().set("use_uia", QStringLiteral("False"));
+    auto grabber = std::make_shared<FakeScreenGrabber>();
+    grabber->image = w.screen;
+    w.facilities.has_screen_grabber = true;
+    w.facilities.screen_grabber = grabber;
+    const QRect rect(458, 383, 84, 34);
+    const FramePlacement frame{rect, 2,  0xffff0000,
+                               0,    -1, grab_beneath_ring(*grabber, rect, 2, {})};
+    QImage shown = w.screen;
+    for (const QRect &part : frame_ring_rects(rect.size(), 2))
+        QPainter(&shown).fillRect(part.translated(rect.topLeft()), QColor(255, 0, 0));
+    w.tesseract->words = QList<OcrWord>{
+        {QStringLiteral("File"), QRect(10, 30, 30, 20), 90, 0},
+        {QStringLiteral("Edit"), QRect(100, 30, 36, 20), 90, 0},
+    };
+
+    OcrWorker worker(w.context(), "001",
+                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
+    QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+    worker.start();
+    worker.wait();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(w.tesseract->last_image, strip_text_image(w.screen.copy(440, 380, 120, 40)));
+    EXPECT_EQ(finished.first()[0].toString(), QStringLiteral("001\tL-Click\tEdit"));
+    EXPECT_EQ(finished.first()[3].toString(), QStringLiteral("uia(-), ocr(o)"));
+}
+
 TEST(OcrWorker, StripIsReadFromTheScreenshotWithoutTheArrow)
 {
     const QImage screen = test_screen();
@@ -263,6 +298,10 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
         {false, true, true, "OK", "Read", false, "uia(-), ocr(o)", "Read", 1},
         {false, true, true, "OK", "", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
         {false, false, true, "OK", "Read", false, "uia(-), ocr(-)", "座標(500,400)付近の操作", 0},
+        // Borders and boxes read as marks are nothing read.
+        {false, true, true, "", "_", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
+        {true, true, true, "", " || ", false, "uia(x), ocr(x)", "座標(500,400)付近の操作", 1},
+        {false, true, true, "", "回", false, "uia(-), ocr(x)", "座標(500,400)付近の操作", 1},
     };
     for (const Case &c : cases) {
         Worker w;

@@ -67,8 +67,7 @@ struct Overlay
 TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
 {
     Overlay o;
-    EXPECT_EQ(o.window->timer->interval(), 10);
-    EXPECT_TRUE(o.window->timer->isActive());
+    EXPECT_TRUE(o.window->findChildren<QTimer *>().isEmpty()) << "nothing polls the pointer";
     EXPECT_TRUE(o.window->windowFlags() & Qt::WindowTransparentForInput);
     o.window->update_position();
     EXPECT_FALSE(o.window->isVisible());
@@ -82,6 +81,9 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
     o.cursor->position = QPoint(10, 20);
     o.window->update_position();
     EXPECT_EQ(o.window->geometry(), QRect(-32, 3, 84, 34));
+    // A motion says where the pointer went; nothing is asked.
+    o.window->pointer_moved(QPoint(700, 300));
+    EXPECT_EQ(o.window->geometry(), QRect(658, 283, 84, 34));
 
     const auto hidden_when = [&](auto change) {
         Overlay fresh;
@@ -98,7 +100,7 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
     EXPECT_TRUE(
         hidden_when([](Configuration &c) { c.current_config.set("target", QString("Rect")); }));
     // Every placement went into the trail.
-    EXPECT_EQ(o.trail.recent(frame_clock_ms()).size(), 2);
+    EXPECT_EQ(o.trail.recent(frame_clock_ms()).size(), 3);
 
     o.is_running = false;
     o.window->update_position();

@@ -1,4 +1,5 @@
 #include "capture/ocr_worker.h"
+#include "capture/overlay_window.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 #include "support/wait.h"
@@ -102,6 +103,36 @@ TEST(RecordingSession, ACaptureWithoutAScreenshotUsesANumberAndLeavesNoRecord)
     EXPECT_EQ(s.store().next_number(), 2);
     EXPECT_TRUE(s.store().thumbnail_refs().empty());
     EXPECT_TRUE(s.history_bytes().isEmpty());
+}
+
+TEST(RecordingSession, TheFrameFollowsMotionOnlyWhileItShows)
+{
+    for (const char *target : {"rect", "window"}) {
+        Session s;
+        s.config().set("target", QString::fromLatin1(target));
+        s.cursor->position = QPoint(500, 400);
+        OverlayWindow *overlay = s.session().create_overlay();
+        s.session().toggle_capture();
+        const bool shows = QByteArray(target) == "rect";
+        ASSERT_EQ(s.hooks->motion_hooks.size(), shows ? 1u : 0u) << target;
+        EXPECT_EQ(overlay->isVisible(), shows) << target;
+        if (!shows)
+            continue;
+        EXPECT_EQ(overlay->placed_rect(), QRect(458, 383, 84, 34)) << "placed at the start";
+
+        // From the hook's thread, many motions: the frame lands at the last one.
+        std::thread hook([&] {
+            for (int x = 600; x <= 900; x += 100)
+                s.hooks->motion_hooks[0]->on_motion(x, 300);
+        });
+        hook.join();
+        ASSERT_TRUE(process_events_until(
+            [&] { return overlay->placed_rect() == QRect(858, 283, 84, 34); }));
+
+        s.session().toggle_capture();
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_FALSE(s.hooks->motion_hooks[0]->running);
+    }
 }
 
 } // namespace

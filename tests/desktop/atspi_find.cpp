@@ -12,17 +12,48 @@ AccessiblePtr application_of(pid_t pid)
     return nullptr;
 }
 
+namespace {
+
+std::optional<QRect> showing_extents(AtspiAccessible *node)
+{
+    const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(node));
+    const std::unique_ptr<AtspiRect, GFreeDeleter> rect(
+        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)
+                  : nullptr);
+    if (rect && rect->width > 0 && rect->x >= 0)
+        return QRect(rect->x, rect->y, rect->width, rect->height);
+    return std::nullopt;
+}
+
+void collect_showing(AtspiAccessible *node, AtspiRole role, QList<QRect> &found)
+{
+    if (atspi_accessible_get_role(node, nullptr) == role) {
+        if (const std::optional<QRect> rect = showing_extents(node))
+            found.append(*rect);
+    }
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const AccessiblePtr child(atspi_accessible_get_child_at_index(node, i, nullptr));
+        if (child)
+            collect_showing(child.get(), role, found);
+    }
+}
+
+} // namespace
+
+QList<QRect> find_all_showing(AtspiAccessible *node, AtspiRole role)
+{
+    QList<QRect> found;
+    collect_showing(node, role, found);
+    return found;
+}
+
 std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name)
 {
     if (atspi_accessible_get_role(node, nullptr) == role &&
         take_utf8(atspi_accessible_get_name(node, nullptr)) == name) {
-        const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(node));
-        const std::unique_ptr<AtspiRect, GFreeDeleter> rect(
-            component
-                ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr)
-                : nullptr);
-        if (rect && rect->width > 0 && rect->x >= 0)
-            return QRect(rect->x, rect->y, rect->width, rect->height);
+        if (const std::optional<QRect> rect = showing_extents(node))
+            return rect;
     }
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include "platform/atspi/glib_handles.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <atspi/atspi.h>
@@ -18,3 +19,6 @@ AccessiblePtr application_of(pid_t pid);
 
 // The on-screen extents of the first showing element with this role and name, depth first.
 std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name);
+
+// The extents of every showing element with this role, depth first.
+QList<QRect> find_all_showing(AtspiAccessible *node, AtspiRole role);

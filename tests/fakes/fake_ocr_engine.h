@@ -5,18 +5,22 @@
 
 #include <QThread>
 #include <atomic>
+#include <optional>
 
-// Gives a fixed text after an optional delay, or fails; counts its calls and keeps the size of
+// Gives a fixed text or fixed words after an optional delay, or fails; counts its calls and keeps
 // the last image.
 class FakeOcrEngine : public OcrEngine
 {
 public:
     QString text;
+    // When set, what recognize_words gives; else the text as one word over the image.
+    std::optional<QList<OcrWord>> words;
     bool fails = false;
     // How long each recognition takes.
     std::atomic<int> delay_ms{0};
     std::atomic<int> calls{0};
     QSize last_size;
+    QImage last_image;
 
     QString recognize(const QImage &image) override
     {
@@ -24,8 +28,23 @@ public:
         if (delay_ms > 0)
             QThread::msleep(delay_ms);
         last_size = image.size();
+        last_image = image;
         if (fails)
             throw PlatformError(QStringLiteral("engine refused the image"));
         return text;
+    }
+
+    QList<OcrWord> recognize_words(const QImage &image) override
+    {
+        if (!words)
+            return OcrEngine::recognize_words(image);
+        ++calls;
+        if (delay_ms > 0)
+            QThread::msleep(delay_ms);
+        last_size = image.size();
+        last_image = image;
+        if (fails)
+            throw PlatformError(QStringLiteral("engine refused the image"));
+        return *words;
     }
 };

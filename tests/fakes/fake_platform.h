@@ -115,14 +115,26 @@ public:
     {
         KeyCallback on_key;
     };
+    struct MotionHook : Hook
+    {
+        MotionCallback on_motion;
+    };
     std::vector<MouseHook *> mouse_hooks;
     std::vector<KeyboardHook *> keyboard_hooks;
+    std::vector<MotionHook *> motion_hooks;
 
     std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) override
     {
         auto &hook = *owned_mouse.emplace_back(std::make_unique<MouseHook>());
         hook.on_click = std::move(on_click);
         mouse_hooks.push_back(&hook);
+        return std::make_unique<Handle>(hook);
+    }
+    std::unique_ptr<InputHook> create_motion_hook(MotionCallback on_motion) override
+    {
+        auto &hook = *owned_motion.emplace_back(std::make_unique<MotionHook>());
+        hook.on_motion = std::move(on_motion);
+        motion_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }
     std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) override
@@ -149,4 +161,5 @@ private:
     };
     std::vector<std::unique_ptr<MouseHook>> owned_mouse;
     std::vector<std::unique_ptr<KeyboardHook>> owned_keyboard;
+    std::vector<std::unique_ptr<MotionHook>> owned_motion;
 };

@@ -1,5 +1,7 @@
 // gtest comes first: Xlib defines macros such as None and Bool that clash with it.
+// clang-format off
 #include <gtest/gtest.h>
+// clang-format on
 
 #include "platform/x11/x11_cursor_position.h"
 #include "platform/x11/x11_input_hooks.h"
@@ -9,7 +11,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -98,8 +99,9 @@ TEST_F(X11Backends, MouseHookReportsEveryButtonAtItsExactPosition)
 {
     Inbox<Click> inbox;
     X11InputHooks hooks;
-    auto hook = hooks.create_mouse_hook(
-        [&](int x, int y, MouseButton b, bool pressed) { inbox.add({x, y, b, pressed}); });
+    auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
+        inbox.add({x, y, b, pressed});
+    });
     ASSERT_TRUE(hook->start());
 
     FakeInput input;
@@ -109,9 +111,9 @@ TEST_F(X11Backends, MouseHookReportsEveryButtonAtItsExactPosition)
     input.click(7, 8, 2);
     input.click(1919, 1079, 8);
     const std::vector<Click> expected = {
-        {100, 200, MouseButton::Left, true},   {137, 211, MouseButton::Left, false},
-        {300, 40, MouseButton::Right, true},   {337, 51, MouseButton::Right, false},
-        {7, 8, MouseButton::Middle, true},     {44, 19, MouseButton::Middle, false},
+        {100, 200, MouseButton::Left, true},    {137, 211, MouseButton::Left, false},
+        {300, 40, MouseButton::Right, true},    {337, 51, MouseButton::Right, false},
+        {7, 8, MouseButton::Middle, true},      {44, 19, MouseButton::Middle, false},
         {1919, 1079, MouseButton::Extra, true}, {1919, 1079, MouseButton::Extra, false},
     };
     EXPECT_EQ(inbox.wait_for(expected.size()), expected);
@@ -122,13 +124,33 @@ TEST_F(X11Backends, MouseHookReportsEveryButtonAtItsExactPosition)
     EXPECT_EQ(inbox.wait_for(0).size(), expected.size());
 }
 
+TEST_F(X11Backends, MotionHookReportsWhereThePointerWent)
+{
+    Inbox<QPoint> inbox;
+    X11InputHooks hooks;
+    auto hook = hooks.create_motion_hook([&](int x, int y) { inbox.add(QPoint(x, y)); });
+    ASSERT_TRUE(hook->start());
+    FakeInput input;
+    for (const QPoint &to : {QPoint(10, 20), QPoint(1500, 900), QPoint(640, 480)})
+        XTestFakeMotionEvent(input.get(), -1, to.x(), to.y(), CurrentTime);
+    XSync(input.get(), False);
+    EXPECT_EQ(inbox.wait_for(3), (std::vector<QPoint>{{10, 20}, {1500, 900}, {640, 480}}));
+
+    hook->stop();
+    XTestFakeMotionEvent(input.get(), -1, 50, 50, CurrentTime);
+    XSync(input.get(), False);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(inbox.wait_for(0).size(), 3u);
+}
+
 TEST_F(X11Backends, HooksStillSeeInputWhileAnotherClientGrabs)
 {
     Inbox<Click> clicks;
     Inbox<Key> keys;
     X11InputHooks hooks;
-    auto mouse = hooks.create_mouse_hook(
-        [&](int x, int y, MouseButton b, bool pressed) { clicks.add({x, y, b, pressed}); });
+    auto mouse = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
+        clicks.add({x, y, b, pressed});
+    });
     auto keyboard = hooks.create_keyboard_hook([&](Key k) { keys.add(k); });
     ASSERT_TRUE(mouse->start());
     ASSERT_TRUE(keyboard->start());
@@ -182,8 +204,9 @@ TEST_F(X11Backends, HookRestartsAfterStop)
     X11InputHooks hooks;
     FakeInput input;
     for (int round = 0; round < 2; ++round) {
-        auto hook = hooks.create_mouse_hook(
-            [&](int x, int y, MouseButton b, bool pressed) { inbox.add({x, y, b, pressed}); });
+        auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
+            inbox.add({x, y, b, pressed});
+        });
         ASSERT_TRUE(hook->start());
         input.click(10 + round, 20, 1);
         ASSERT_EQ(inbox.wait_for(2 * (round + 1)).size(), size_t(2 * (round + 1)));

@@ -72,7 +72,8 @@ TEST(HistoryRestore, ImagesWithoutLinesGetThePlaceholder)
     EXPECT_EQ(h.strip().last()->styleSheet(), THUMB_STYLE_NORMAL);
     EXPECT_EQ(h.status(), RESTORE_DONE_MESSAGE);
     // One sizing pass at the end fits every thumbnail to the pane.
-    const int height = thumbnail_height_for_pane(h.strip_pane().height());
+    const int height =
+        thumbnail_height_for_viewport(h.strip_pane().height() - h.strip_pane().chrome_height());
     for (const ThumbnailWidget *thumb : h.strip())
         EXPECT_EQ(thumb->height_hint, height);
 }

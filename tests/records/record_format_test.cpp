@@ -197,12 +197,13 @@ TEST(RecordGeometry, ZoomTruncatesTowardZero)
         EXPECT_EQ(zoomed_size(size, slider / 100.0), expected) << slider;
 }
 
-TEST(RecordGeometry, ThumbnailSizesFollowThePane)
+TEST(RecordGeometry, ThumbnailSizesFollowTheViewport)
 {
-    const std::pair<int, int> panes[] = {{100, 35},  {80, 30},   {95, 30},   {96, 31},
-                                         {264, 199}, {265, 200}, {400, 200}, {0, 30}};
-    for (const auto &[pane, height] : panes)
-        EXPECT_EQ(thumbnail_height_for_pane(pane), height) << pane;
+    // The whole thumbnail (its height plus 26) and the row's margins (10) fit the viewport.
+    const std::pair<int, int> viewports[] = {{100, 64},  {66, 30},   {50, 30},   {67, 31},
+                                             {235, 199}, {236, 200}, {400, 200}, {0, 30}};
+    for (const auto &[viewport, height] : viewports)
+        EXPECT_EQ(thumbnail_height_for_viewport(viewport), height) << viewport;
 
     const std::pair<int, QSize> widgets[] = {
         {60, {88, 86}}, {30, {49, 56}}, {200, {270, 226}}, {35, {55, 61}}, {120, {166, 146}}};

@@ -190,7 +190,7 @@ TEST(Strip, AReplacedThumbnailStaysInTheStripButLeavesTheTable)
     r.panel().update_main_display(test_image(55, 25), "005\tR-Click\tB");
     EXPECT_TRUE(is_selected(r.strip()[0]));
     EXPECT_FALSE(is_selected(replaced));
-    strip.resize(300, 100);
+    strip.resize(300, strip.chrome_height() + 71);
     strip.adjust_thumbnails_by_sash();
     EXPECT_EQ(r.strip()[0]->size(), QSize(55, 61));
     EXPECT_EQ(replaced->size(), QSize(88, 86)) << "no longer sized";
@@ -209,7 +209,9 @@ TEST(Strip, ThumbnailsFollowThePaneHeight)
     strip.add_thumbnail_to_timeline(test_image(100, 300), "002", "002\tL-Click\t", false);
     EXPECT_EQ(r.strip()[0]->size(), QSize(166, 146)) << "created from thumb_height";
 
-    const std::pair<int, QSize> panes[] = {{100, {55, 61}}, {80, {49, 56}}, {400, {270, 226}}};
+    const int chrome = strip.chrome_height();
+    const std::pair<int, QSize> panes[] = {
+        {chrome + 100, {93, 90}}, {chrome + 60, {49, 56}}, {chrome + 400, {270, 226}}};
     for (const auto &[pane, size] : panes) {
         strip.resize(300, pane);
         strip.adjust_thumbnails_by_sash();
@@ -224,7 +226,9 @@ TEST(Strip, ThumbnailsFollowThePaneHeight)
 
 QSize expected_thumb_size(TestWorld &w)
 {
-    return thumbnail_widget_size(thumbnail_height_for_pane(w.strip_pane().height()));
+    const ThumbnailStrip &strip = w.strip_pane();
+    return thumbnail_widget_size(
+        thumbnail_height_for_viewport(strip.height() - strip.chrome_height()));
 }
 
 TEST(Strip, AStartUpPassFitsThumbnailsAddedWithoutRefresh)

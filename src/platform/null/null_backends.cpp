@@ -20,6 +20,11 @@ std::unique_ptr<InputHook> NullInputHooks::create_mouse_hook(ClickCallback)
     return std::make_unique<NullInputHook>();
 }
 
+std::unique_ptr<InputHook> NullInputHooks::create_motion_hook(MotionCallback)
+{
+    return std::make_unique<NullInputHook>();
+}
+
 std::unique_ptr<InputHook> NullInputHooks::create_keyboard_hook(KeyCallback)
 {
     return std::make_unique<NullInputHook>();

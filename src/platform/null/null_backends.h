@@ -22,6 +22,7 @@ class NullInputHooks : public InputHooks
 {
 public:
     std::unique_ptr<InputHook> create_mouse_hook(ClickCallback) override;
+    std::unique_ptr<InputHook> create_motion_hook(MotionCallback) override;
     std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback) override;
 };
 

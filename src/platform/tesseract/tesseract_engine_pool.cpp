@@ -76,18 +76,28 @@ int TesseractEnginePool::engines_created() const
     return created;
 }
 
+QImage TesseractEnginePool::tesseract_image(const QImage &image)
+{
+    const QImage converted = image.format() == QImage::Format_Grayscale8
+                                 ? image
+                                 : image.convertToFormat(QImage::Format_RGB888);
+    if (converted.isNull())
+        throw PlatformError(QStringLiteral("画像を RGB に変換できません"));
+    return converted;
+}
+
 QString TesseractEnginePool::recognize(const QImage &image)
 {
     // Tesseract refuses images this small; there is nothing to read in them either.
     if (image.width() < 3 || image.height() < 3)
         return QString();
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull())
-        throw PlatformError(QStringLiteral("画像を RGB に変換できません"));
+    const QImage pixels = tesseract_image(image);
 
     TessBaseApiPtr engine = take_engine();
-    library.set_image(engine.get(), rgb.constBits(), rgb.width(), rgb.height(), 3,
-                      int(rgb.bytesPerLine()));
+    // Every engine of the pool serves both kinds of call: the mode is set for each.
+    library.set_page_seg_mode(engine.get(), tesseract::PSM_SINGLE_BLOCK);
+    library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
+                      pixels.depth() / 8, int(pixels.bytesPerLine()));
     const TessTextPtr text(library.utf8_text(engine.get()), TessTextDeleter{&library});
     // Clear keeps the loaded language data; only the image and its results go.
     library.clear(engine.get());
@@ -95,4 +105,44 @@ QString TesseractEnginePool::recognize(const QImage &image)
     if (!text)
         throw PlatformError(QStringLiteral("Tesseract が文字を認識できませんでした"));
     return QString::fromUtf8(text.get());
+}
+
+QList<OcrWord> TesseractEnginePool::recognize_words(const QImage &image)
+{
+    if (image.width() < 3 || image.height() < 3)
+        return {};
+    const QImage pixels = tesseract_image(image);
+
+    TessBaseApiPtr engine = take_engine();
+    library.set_page_seg_mode(engine.get(), tesseract::PSM_SPARSE_TEXT);
+    library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
+                      pixels.depth() / 8, int(pixels.bytesPerLine()));
+    QList<OcrWord> words;
+    const bool recognised = library.recognize(engine.get(), nullptr) == 0;
+    if (recognised) {
+        const TessResultIteratorPtr word(library.iterator(engine.get()),
+                                         TessResultIteratorDeleter{&library});
+        const TessPageIterator *page = word ? library.page_iterator(word.get()) : nullptr;
+        int line = -1;
+        // An empty page has no iterator, or one that stands on nothing.
+        for (bool more = page != nullptr; more;
+             more = library.next(word.get(), tesseract::RIL_WORD)) {
+            const TessTextPtr text(library.iterator_text(word.get(), tesseract::RIL_WORD),
+                                   TessTextDeleter{&library});
+            if (!text)
+                continue;
+            if (line < 0 || library.at_beginning_of(page, tesseract::RIL_TEXTLINE))
+                ++line;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            library.bounding_box(page, tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            words.append({QString::fromUtf8(text.get()),
+                          QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                          library.confidence(word.get(), tesseract::RIL_WORD), line});
+        }
+    }
+    library.clear(engine.get());
+    give_back(std::move(engine));
+    if (!recognised)
+        throw PlatformError(QStringLiteral("Tesseract が文字を認識できませんでした"));
+    return words;
 }

@@ -23,6 +23,9 @@ public:
 
     // Throws PlatformError when the engine gives no text.
     QString recognize(const QImage &image) override;
+    // Sparse text (page segmentation 11), word by word. Throws PlatformError when the engine
+    // fails to recognise the image.
+    QList<OcrWord> recognize_words(const QImage &image) override;
 
     int engines_created() const;
 
@@ -30,6 +33,8 @@ private:
     TessBaseApiPtr create_engine() const;
     TessBaseApiPtr take_engine();
     void give_back(TessBaseApiPtr engine);
+    // The image as Tesseract takes it: 8-bit grey stays grey, anything else becomes RGB.
+    static QImage tesseract_image(const QImage &image);
 
     const TesseractLibrary &library;
     const QByteArray languages;

@@ -45,7 +45,18 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessBaseAPISetImage", library->set_image, &missing) &&
             bind(handle, "TessBaseAPIGetUTF8Text", library->utf8_text, &missing) &&
             bind(handle, "TessBaseAPIClear", library->clear, &missing) &&
-            bind(handle, "TessBaseAPIEnd", library->end, &missing);
+            bind(handle, "TessBaseAPIEnd", library->end, &missing) &&
+            bind(handle, "TessBaseAPISetPageSegMode", library->set_page_seg_mode, &missing) &&
+            bind(handle, "TessBaseAPIRecognize", library->recognize, &missing) &&
+            bind(handle, "TessBaseAPIGetIterator", library->iterator, &missing) &&
+            bind(handle, "TessResultIteratorDelete", library->delete_iterator, &missing) &&
+            bind(handle, "TessResultIteratorNext", library->next, &missing) &&
+            bind(handle, "TessResultIteratorGetUTF8Text", library->iterator_text, &missing) &&
+            bind(handle, "TessResultIteratorConfidence", library->confidence, &missing) &&
+            bind(handle, "TessResultIteratorGetPageIteratorConst", library->page_iterator,
+                 &missing) &&
+            bind(handle, "TessPageIteratorBoundingBox", library->bounding_box, &missing) &&
+            bind(handle, "TessPageIteratorIsAtBeginningOf", library->at_beginning_of, &missing);
         if (!complete) {
             load_failure =
                 QStringLiteral("%1 に %2 がありません").arg(QLatin1String(LIBRARY_NAME), missing);

@@ -25,6 +25,16 @@ public:
     decltype(&TessBaseAPIGetUTF8Text) utf8_text = nullptr;
     decltype(&TessBaseAPIClear) clear = nullptr;
     decltype(&TessBaseAPIEnd) end = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) set_page_seg_mode = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIGetIterator) iterator = nullptr;
+    decltype(&TessResultIteratorDelete) delete_iterator = nullptr;
+    decltype(&TessResultIteratorNext) next = nullptr;
+    decltype(&TessResultIteratorGetUTF8Text) iterator_text = nullptr;
+    decltype(&TessResultIteratorConfidence) confidence = nullptr;
+    decltype(&TessResultIteratorGetPageIteratorConst) page_iterator = nullptr;
+    decltype(&TessPageIteratorBoundingBox) bounding_box = nullptr;
+    decltype(&TessPageIteratorIsAtBeginningOf) at_beginning_of = nullptr;
 
 private:
     TesseractLibrary() = default;
@@ -47,3 +57,10 @@ struct TessTextDeleter
     void operator()(char *text) const { library->delete_text(text); }
 };
 using TessTextPtr = std::unique_ptr<char, TessTextDeleter>;
+
+struct TessResultIteratorDeleter
+{
+    const TesseractLibrary *library;
+    void operator()(TessResultIterator *iterator) const { library->delete_iterator(iterator); }
+};
+using TessResultIteratorPtr = std::unique_ptr<TessResultIterator, TessResultIteratorDeleter>;

@@ -2,14 +2,12 @@
 
 #include "x11_support.h"
 
+#include <QString>
 #include <X11/XKBlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
-
-#include <QString>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -77,7 +75,12 @@ public:
     }
 
 protected:
-    enum class Ready { Waiting, Ready, Failed };
+    enum class Ready
+    {
+        Waiting,
+        Ready,
+        Failed
+    };
 
     // On the caller's thread, before the hook thread starts.
     virtual bool prepare() = 0;
@@ -128,11 +131,18 @@ private:
     Ready ready_state = Ready::Waiting;
 };
 
-class RecordMouseHook : public HookThread
+// The device events of one range, recorded from every client of the server.
+class RecordHook : public HookThread
 {
 public:
-    explicit RecordMouseHook(ClickCallback on_click) : on_click(std::move(on_click)) {}
-    ~RecordMouseHook() override { stop(); }
+    RecordHook(int first_event, int last_event) : first_event(first_event), last_event(last_event)
+    {
+    }
+    ~RecordHook() override { stop(); }
+
+protected:
+    // On the hook thread, for each recorded event of the range.
+    virtual void deliver(int type, const xEvent &event) = 0;
 
 private:
     bool prepare() override
@@ -145,8 +155,8 @@ private:
         XPtr<XRecordRange> range(XRecordAllocRange());
         if (!range)
             return false;
-        range->device_events.first = ButtonPress;
-        range->device_events.last = ButtonRelease;
+        range->device_events.first = (unsigned char)first_event;
+        range->device_events.last = (unsigned char)last_event;
         XRecordRange *ranges[] = {range.get()};
         context = XRecordCreateContext(control.get(), 0, &clients, 1, ranges, 1);
         XSync(control.get(), False);
@@ -155,7 +165,7 @@ private:
 
     Display *begin() override
     {
-        if (!XRecordEnableContextAsync(data.get(), context, &RecordMouseHook::intercept,
+        if (!XRecordEnableContextAsync(data.get(), context, &RecordHook::intercept,
                                        reinterpret_cast<XPointer>(this)))
             return nullptr;
         // The server answers the enable with a start-of-data reply once it records.
@@ -183,19 +193,40 @@ private:
 
     static void intercept(XPointer closure, XRecordInterceptData *record)
     {
-        auto *self = reinterpret_cast<RecordMouseHook *>(closure);
-        if (record->category == XRecordStartOfData)
+        auto *self = reinterpret_cast<RecordHook *>(closure);
+        if (record->category == XRecordStartOfData) {
             self->started = true;
-        else if (record->category == XRecordFromServer && record->data_len * 4 >= sizeof(xEvent))
-            self->deliver(*reinterpret_cast<const xEvent *>(record->data));
+        } else if (record->category == XRecordFromServer &&
+                   record->data_len * 4 >= sizeof(xEvent)) {
+            const auto &event = *reinterpret_cast<const xEvent *>(record->data);
+            const int type = event.u.u.type & 0x7f;
+            if (!self->stopping && type >= self->first_event && type <= self->last_event)
+                self->deliver(type, event);
+        }
         XRecordFreeData(record);
     }
 
-    void deliver(const xEvent &event)
+    const int first_event;
+    const int last_event;
+    DisplayPtr control;
+    DisplayPtr data;
+    XRecordContext context = 0;
+    bool started = false;
+    bool failed_to_start = false;
+};
+
+class RecordMouseHook : public RecordHook
+{
+public:
+    explicit RecordMouseHook(ClickCallback on_click)
+        : RecordHook(ButtonPress, ButtonRelease), on_click(std::move(on_click))
     {
-        const int type = event.u.u.type & 0x7f;
-        if (stopping || (type != ButtonPress && type != ButtonRelease))
-            return;
+    }
+    ~RecordMouseHook() override { stop(); }
+
+private:
+    void deliver(int type, const xEvent &event) override
+    {
         const std::optional<MouseButton> button = mouse_button_from_x11(event.u.u.detail);
         if (!button)
             return;
@@ -204,11 +235,26 @@ private:
     }
 
     ClickCallback on_click;
-    DisplayPtr control;
-    DisplayPtr data;
-    XRecordContext context = 0;
-    bool started = false;
-    bool failed_to_start = false;
+};
+
+// Motion with its exact root position, as the server saw it: no query, so a still pointer costs
+// nothing at all.
+class RecordMotionHook : public RecordHook
+{
+public:
+    explicit RecordMotionHook(MotionCallback on_motion)
+        : RecordHook(MotionNotify, MotionNotify), on_motion(std::move(on_motion))
+    {
+    }
+    ~RecordMotionHook() override { stop(); }
+
+private:
+    void deliver(int, const xEvent &event) override
+    {
+        on_motion(event.u.keyButtonPointer.rootX, event.u.keyButtonPointer.rootY);
+    }
+
+    MotionCallback on_motion;
 };
 
 class RawKeyboardHook : public HookThread
@@ -272,6 +318,11 @@ private:
 std::unique_ptr<InputHook> X11InputHooks::create_mouse_hook(ClickCallback on_click)
 {
     return std::make_unique<RecordMouseHook>(std::move(on_click));
+}
+
+std::unique_ptr<InputHook> X11InputHooks::create_motion_hook(MotionCallback on_motion)
+{
+    return std::make_unique<RecordMotionHook>(std::move(on_motion));
 }
 
 std::unique_ptr<InputHook> X11InputHooks::create_keyboard_hook(KeyCallback on_key)

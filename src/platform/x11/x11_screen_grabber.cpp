@@ -3,9 +3,9 @@
 #include "platform/platform_error.h"
 #include "x11_support.h"
 
+#include <QPainter>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-
 #include <cstring>
 #include <mutex>
 #include <sys/ipc.h>
@@ -90,12 +90,31 @@ public:
                 return to_qimage(*shm_image);
         }
         X11ErrorTrap trap(display.get());
-        XImagePtr image(
-            XGetImage(display.get(), root, 0, 0, unsigned(width), unsigned(height), AllPlanes,
-                      ZPixmap));
+        XImagePtr image(XGetImage(display.get(), root, 0, 0, unsigned(width), unsigned(height),
+                                  AllPlanes, ZPixmap));
         if (!image || trap.failed())
             throw PlatformError(QStringLiteral("画面を取得できません (%1)").arg(trap.error_text()));
         return to_qimage(*image);
+    }
+
+    QImage grab_area(const QRect &area) override
+    {
+        const std::lock_guard lock(mutex);
+        QImage out(area.size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        const QRect source = area.intersected(QRect(0, 0, width, height));
+        if (source.isEmpty())
+            return out;
+        // A few thousand pixels: one round trip without shared memory is cheaper than mapping a
+        // segment for them.
+        X11ErrorTrap trap(display.get());
+        XImagePtr image(XGetImage(display.get(), root, source.x(), source.y(),
+                                  unsigned(source.width()), unsigned(source.height()), AllPlanes,
+                                  ZPixmap));
+        if (!image || trap.failed())
+            throw PlatformError(QStringLiteral("画面を取得できません (%1)").arg(trap.error_text()));
+        QPainter(&out).drawImage(source.topLeft() - area.topLeft(), to_qimage(*image));
+        return out;
     }
 
 private:

@@ -1,0 +1,99 @@
+#include "ocr_caption.h"
+
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A gap between two words wider than this many times the line's height parts two texts.
+constexpr double TEXT_GAP = 1.0;
+
+bool is_box_shape(QChar c)
+{
+    static const QString shapes = QStringLiteral("回口囗ロ□■☐☑☒");
+    return shapes.contains(c);
+}
+
+bool is_cjk(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3040 && u <= 0x30ff) || (u >= 0x3400 && u <= 0x9fff) ||
+           (u >= 0xf900 && u <= 0xfaff) || (u >= 0xff66 && u <= 0xff9f);
+}
+
+double distance(QPoint p, const QRect &r)
+{
+    const double dx = std::max({r.left() - p.x(), 0, p.x() - r.right()});
+    const double dy = std::max({r.top() - p.y(), 0, p.y() - r.bottom()});
+    return std::hypot(dx, dy);
+}
+
+QRect bounds(const QList<OcrWord> &words)
+{
+    QRect r;
+    for (const OcrWord &w : words)
+        r |= w.box;
+    return r;
+}
+
+// The line's words from left to right, cut into runs at wide gaps.
+QList<QList<OcrWord>> runs_of(QList<OcrWord> line)
+{
+    std::sort(line.begin(), line.end(),
+              [](const OcrWord &a, const OcrWord &b) { return a.box.left() < b.box.left(); });
+    QList<int> heights;
+    for (const OcrWord &w : line)
+        heights.append(w.box.height());
+    std::sort(heights.begin(), heights.end());
+    const double gap = TEXT_GAP * heights[heights.size() / 2];
+    QList<QList<OcrWord>> runs;
+    for (const OcrWord &w : line) {
+        if (runs.isEmpty() || w.box.left() - runs.last().last().box.right() > gap)
+            runs.append(QList<OcrWord>());
+        runs.last().append(w);
+    }
+    return runs;
+}
+
+QString joined(const QList<OcrWord> &words)
+{
+    QString text;
+    for (const OcrWord &w : words) {
+        const QString word = w.text.trimmed();
+        if (!text.isEmpty() && !(is_cjk(text.back()) && is_cjk(word.front())))
+            text += u' ';
+        text += word;
+    }
+    return text;
+}
+
+} // namespace
+
+bool is_readable_text(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isLetterOrNumber() && !is_box_shape(c); });
+}
+
+QString caption_from_words(const QList<OcrWord> &words, QPoint click)
+{
+    QMap<int, QList<OcrWord>> lines;
+    for (const OcrWord &w : words) {
+        if (w.confidence >= MIN_WORD_CONFIDENCE && is_readable_text(w.text))
+            lines[w.line].append(w);
+    }
+    QList<OcrWord> best;
+    double best_distance = std::numeric_limits<double>::infinity();
+    for (const QList<OcrWord> &line : lines) {
+        for (const QList<OcrWord> &run : runs_of(line)) {
+            const double d = distance(click, bounds(run));
+            if (d < best_distance) {
+                best_distance = d;
+                best = run;
+            }
+        }
+    }
+    return joined(best);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ocr_engine.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+// Words the engine is less sure of than this (0 to 100) are left out of a caption: on screen
+// cuts they are mostly the edges of controls read as letters.
+inline constexpr float MIN_WORD_CONFIDENCE = 50;
+
+// Whether a text can be a caption: it holds a letter, a digit or a CJK character other than the
+// box shapes that check boxes and frames are read as ("回", "口"). "_", "||" and "回" cannot.
+bool is_readable_text(const QString &text);
+
+// The caption of a click among the words an engine found around it: the sure words of the text
+// line nearest the click, and of that line only the run of words the click is in or nearest to
+// (a wide gap parts the texts of neighbouring controls on one line). click is in the image's
+// pixels. Words are joined by one blank, except between two CJK characters. Empty when no sure,
+// readable word is left.
+QString caption_from_words(const QList<OcrWord> &words, QPoint click);

@@ -1,0 +1,95 @@
+#include "records/draggable_image_label.h"
+#include "records/record_geometry.h"
+#include "support/qt_print.h"
+#include "support/test_world.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Run three times, with QT_SCALE_FACTOR 1, 1.5 and 2: what the window shows must hold at each.
+
+namespace {
+
+// A shown window with a dozen records: long, Japanese and empty captions.
+struct Shown : TestWorld
+{
+    Shown()
+    {
+        window().resize(760, 660);
+        window().show();
+        const QStringList captions = {
+            QStringLiteral("保存する"),
+            QStringLiteral("ファイル(F)"),
+            "OK",
+            QStringLiteral("A very long caption that goes on and on past the edge"),
+            QString(),
+            QStringLiteral("編集(E) 表示(V) ツール(T) ヘルプ(H)"),
+            "checkbutton",
+            QStringLiteral("名前を付けて保存..."),
+            "Apply",
+            QStringLiteral("閉じる"),
+            QStringLiteral("設定"),
+            "Wg"};
+        for (int n = 0; n < captions.size(); ++n) {
+            const QString seq = QStringLiteral("%1").arg(n + 1, 3, 10, QChar(u'0'));
+            store().add(seq, test_image(80 + n, 30), seq + "\tL-Click\t" + captions[n]);
+        }
+        QTest::qWait(150); // the window's first sizing pass
+        QApplication::processEvents();
+    }
+};
+
+TEST(AtThisScale, ListRowsAreNeverDrawnOverEachOther)
+{
+    Shown w;
+    QListWidget &list = w.list();
+    const QFontMetrics metrics(list.font());
+    // The text of a row is drawn centred in its row, as high as the font's line without leading.
+    const auto text_rect = [&](int row) {
+        const QRect item = list.visualItemRect(list.item(row));
+        return QRect(item.left(), item.center().y() - metrics.height() / 2, item.width(),
+                     metrics.height());
+    };
+    for (int row = 0; row < list.count(); ++row) {
+        const QRect item = list.visualItemRect(list.item(row));
+        EXPECT_GE(item.height(), metrics.lineSpacing() - metrics.leading()) << row;
+        if (row > 0) {
+            EXPECT_FALSE(text_rect(row - 1).intersects(text_rect(row)))
+                << row << ": " << list.item(row)->text();
+        }
+    }
+}
+
+TEST(AtThisScale, ThumbnailsAreShownWhole)
+{
+    Shown w;
+    const QWidget *viewport = w.widget<QScrollArea>("scroll_area")->viewport();
+    for (const ThumbnailWidget *thumb : w.strip()) {
+        const QRect in_viewport(thumb->mapTo(viewport, QPoint(0, 0)), thumb->size());
+        EXPECT_GE(in_viewport.top(), 0) << thumb->seq_str;
+        EXPECT_LE(in_viewport.bottom(), viewport->height() - 1) << thumb->seq_str;
+        // The caption label is as high as its text needs, inside the thumbnail.
+        EXPECT_GE(thumb->lbl_text->height(), thumb->lbl_text->sizeHint().height())
+            << thumb->seq_str;
+        EXPECT_LE(thumb->lbl_text->geometry().bottom(), thumb->height() - 1) << thumb->seq_str;
+    }
+    EXPECT_GT(w.strip().first()->height_hint, MIN_THUMB_HEIGHT) << "the default pane has room";
+}
+
+TEST(AtThisScale, TheViewerShowsARecordAt100PercentOneImagePixelPerDevicePixel)
+{
+    Shown w;
+    w.panel().update_main_display(test_image(81, 31), "002\tL-Click\t");
+    const DraggableImageLabel *label = w.viewer().image_label();
+    const QPixmap pixmap = label->pixmap();
+    EXPECT_EQ(pixmap.size(), QSize(81, 31)) << "not scaled before it is drawn";
+    EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), label->devicePixelRatioF())
+        << "nor scaled when it is drawn";
+    EXPECT_EQ(label->maximumSize(), logical_size(QSize(81, 31), label->devicePixelRatioF()));
+}
+
+} // namespace
