@@ -13,6 +13,7 @@
 #include "records/history_restore.h"
 #include "records/record_geometry.h"
 #include "records/records_panel.h"
+#include "records/thumbnail_strip.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
 #include "settings/configuration.h"
@@ -160,8 +161,10 @@ void MainWindow::load_geometry_and_sash()
     // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
     // room for thumbnails of the smallest height.
     const int sash = parse_sash_pos(config.text(QStringLiteral("sash_pos")));
-    splitter->setSizes(fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(),
-                                STRIP_CHROME_HEIGHT + MIN_THUMB_HEIGHT));
+    const int smallest_strip =
+        panel->strip()->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
+    splitter->setSizes(
+        fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 

@@ -65,3 +65,17 @@ std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const Q
     }
     return std::nullopt;
 }
+
+QStringList names_of(AtspiAccessible *node, AtspiRole role)
+{
+    QStringList names;
+    if (atspi_accessible_get_role(node, nullptr) == role)
+        names.append(take_utf8(atspi_accessible_get_name(node, nullptr)));
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const AccessiblePtr child(atspi_accessible_get_child_at_index(node, i, nullptr));
+        if (child)
+            names += names_of(child.get(), role);
+    }
+    return names;
+}

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <atspi/atspi.h>
 #include <optional>
 #include <sys/types.h>
@@ -16,6 +17,9 @@ using AccessiblePtr = GObjectPtr<AtspiAccessible>;
 
 // The application of a process on the bus, once it has registered.
 AccessiblePtr application_of(pid_t pid);
+
+// The names of every element with this role, depth first.
+QStringList names_of(AtspiAccessible *node, AtspiRole role);
 
 // The on-screen extents of the first showing element with this role and name, depth first.
 std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name);

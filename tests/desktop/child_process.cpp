@@ -111,6 +111,25 @@ std::optional<QString> ChildProcess::read_line(int timeout_ms)
     }
 }
 
+std::optional<int> ChildProcess::wait_for_exit(int timeout_ms)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    std::optional<int> status;
+    wait_until(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) != pid)
+                return false;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        },
+        timeout_ms);
+    if (status)
+        pid = -1;
+    return status;
+}
+
 namespace {
 
 // A real X window even when the caller runs its own Qt code offscreen.

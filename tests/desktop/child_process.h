@@ -27,6 +27,9 @@ public:
     pid_t process_id() const { return pid; }
     // The process has been waited for elsewhere: nothing is left to end.
     void forget() { pid = -1; }
+    // Its exit status once it has ended (128 + the signal's number when a signal ended it), or
+    // nothing if it still runs after timeout_ms.
+    std::optional<int> wait_for_exit(int timeout_ms);
     // The next line of output, or nothing once timeout_ms passed or the output ended.
     std::optional<QString> read_line(int timeout_ms);
 

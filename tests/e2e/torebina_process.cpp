@@ -6,22 +6,48 @@
 
 TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment,
                                  const QMap<QString, QByteArray> &history)
+    : own_folder(std::make_unique<QTemporaryDir>())
 {
-    if (!folder.isValid() || !QDir(folder.path()).mkpath(QStringLiteral("history")))
+    if (!own_folder->isValid() || !prepare_folder(own_folder->path(), settings, history))
         return;
+    working_folder = own_folder->path();
+    start(environment);
+}
+
+TorebinaProcess::TorebinaProcess(const QString &folder, const QStringList &environment)
+    : working_folder(folder)
+{
+    start(environment);
+}
+
+bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &settings,
+                                     const QMap<QString, QByteArray> &history)
+{
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("history")))
+        return false;
     for (auto it = history.cbegin(); it != history.cend(); ++it) {
-        QFile file(history_path(it.key()));
+        QFile file(dir.filePath(QStringLiteral("history/") + it.key()));
         if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
-            return;
+            return false;
     }
-    QFile ini(folder.filePath(QStringLiteral("setting.ini")));
+    QFile ini(dir.filePath(QStringLiteral("setting.ini")));
     if (!ini.open(QIODevice::WriteOnly))
-        return;
-    ini.write(("[Settings]\n" + settings.join(u'\n') + u'\n').toUtf8());
-    ini.close();
+        return false;
+    const QByteArray bytes = ("[Settings]\n" + settings.join(u'\n') + u'\n').toUtf8();
+    return ini.write(bytes) == bytes.size();
+}
+
+void TorebinaProcess::start(const QStringList &environment)
+{
     process = std::make_unique<ChildProcess>(
-        QStringList{QStringLiteral(TOREBINA_PATH)}, folder.path(),
+        QStringList{QStringLiteral(TOREBINA_PATH)}, working_folder,
         QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
+}
+
+std::optional<int> TorebinaProcess::wait_for_exit(int timeout_ms)
+{
+    return process ? process->wait_for_exit(timeout_ms) : std::nullopt;
 }
 
 QByteArray TorebinaProcess::history_text() const
@@ -37,13 +63,13 @@ QStringList TorebinaProcess::history_lines() const
 
 QStringList TorebinaProcess::history_images() const
 {
-    return QDir(folder.filePath(QStringLiteral("history")))
+    return QDir(QDir(working_folder).filePath(QStringLiteral("history")))
         .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
 }
 
 QString TorebinaProcess::history_path(const QString &name) const
 {
-    return folder.filePath(QStringLiteral("history/") + name);
+    return QDir(working_folder).filePath(QStringLiteral("history/") + name);
 }
 
 QStringList TorebinaProcess::take_output(int quiet_ms)

@@ -19,9 +19,19 @@ public:
     // added to the test's own; history: files put into the history folder before it starts.
     explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {},
                              const QMap<QString, QByteArray> &history = {});
+    // Started in a folder that the caller owns and has prepared (prepare_folder), which may
+    // already hold what an earlier run left.
+    TorebinaProcess(const QString &folder, const QStringList &environment);
+
+    // The settings file and the history folder with its files, as the constructors above expect.
+    static bool prepare_folder(const QString &folder, const QStringList &settings,
+                               const QMap<QString, QByteArray> &history);
 
     bool started() const { return process && process->started(); }
     pid_t process_id() const { return process ? process->process_id() : -1; }
+    const QString &folder_path() const { return working_folder; }
+    // Its exit status once it has ended, or nothing while it still runs after timeout_ms.
+    std::optional<int> wait_for_exit(int timeout_ms);
     QByteArray history_text() const;
     QStringList history_lines() const;
     // The names of the PNG files in the history folder, sorted.
@@ -31,7 +41,10 @@ public:
     QStringList take_output(int quiet_ms);
 
 private:
-    QTemporaryDir folder;
+    void start(const QStringList &environment);
+
+    std::unique_ptr<QTemporaryDir> own_folder;
+    QString working_folder;
     std::unique_ptr<ChildProcess> process;
 };
 
