@@ -67,6 +67,10 @@ int run_application(int argc, char **argv)
                      [&window] { window.close(); });
     session.create_overlay();
     window.show();
-    QTimer::singleShot(200, &window, [&window] { window.restore_history(); });
+    QTimer::singleShot(200, &window, [&window, &facilities] {
+        // The OCR engine takes most of a second to load: behind the window, not before it.
+        facilities.tesseract->prepare();
+        window.restore_history();
+    });
     return app.exec();
 }

@@ -90,7 +90,9 @@ Facilities probe_facilities()
            QStringLiteral("画面キャプチャ"), x11.screen_grabber_failure);
 
     if (!is_disabled("tesseract")) {
-        TesseractProbe tesseract = probe_tesseract();
+        TesseractProbe tesseract = probe_tesseract([](const QString &failure) {
+            report_absent(QStringLiteral("Tesseract OCR エンジン"), failure);
+        });
         settle(f.has_tesseract, f.tesseract, tesseract.engine, false,
                QStringLiteral("Tesseract OCR エンジン"), tesseract.failure);
     } else {

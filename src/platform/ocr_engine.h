@@ -23,6 +23,9 @@ class OcrEngine
 {
 public:
     virtual ~OcrEngine() = default;
+    // Begins, in the background, what makes the first recognition quick (an engine that loads
+    // for long). Without it that recognition does the work itself.
+    virtual void prepare() {}
     // The text of the whole image, in reading order.
     virtual QString recognize(const QImage &image) = 0;
     // The words of the image read as sparse text, so that every separate piece of text on a

@@ -4,13 +4,18 @@
 #include "platform/tesseract/tesseract_backend.h"
 #include "platform/tesseract/tesseract_engine_pool.h"
 #include "platform/tesseract/tesseract_library.h"
+#include "platform/tesseract/tesseract_startup.h"
 #include "support/qt_print.h"
 #include "support/rendered_label.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -78,7 +83,32 @@ TEST_F(TesseractOcr, MissingLanguageDataIsAFailure)
         } catch (const PlatformError &e) {
             EXPECT_EQ(e.message(), "言語データ zzz を読み込めません");
         }
+        EXPECT_EQ(pool.engines_alive(), 0);
     }
+
+    // The start-up finds missing data without creating an engine.
+    const QTemporaryDir empty;
+    const QByteArray before = qgetenv("TESSDATA_PREFIX");
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path()));
+    const TesseractProbe probe = probe_tesseract();
+    if (before.isNull())
+        qunsetenv("TESSDATA_PREFIX");
+    else
+        qputenv("TESSDATA_PREFIX", before);
+    EXPECT_FALSE(probe.engine);
+    EXPECT_EQ(probe.failure, "言語データ jpn を読み込めません");
+}
+
+// A recognition that comes while the start-up's engine is being made waits for it: one engine,
+// not two made side by side.
+TEST_F(TesseractOcr, RecognitionWaitsForTheBackgroundEngine)
+{
+    TesseractStartup startup(TESSERACT_LANGUAGES, [](const QString &failure) {
+        ADD_FAILURE() << "reported absent: " << failure.toStdString();
+    });
+    EXPECT_EQ(without_spaces(startup.recognize(ocr_image_of(QStringLiteral("保存")))), "保存");
+    ASSERT_TRUE(startup.pool());
+    EXPECT_EQ(startup.pool()->engines_created(), 1);
 }
 
 // Two workers at once get exactly the texts of one engine used alone, and the pool grows to
@@ -110,6 +140,46 @@ TEST_F(TesseractOcr, PoolUnderTwoThreadsMatchesOneEngine)
         EXPECT_EQ(result, expected + expected);
     EXPECT_GE(pool.engines_created(), 1);
     EXPECT_LE(pool.engines_created(), 2);
+}
+
+// Two recognitions that start together while no engine exists. Each engine takes a good part
+// of a second to make, so both are made side by side unless the bound says otherwise.
+int engines_for_two_at_once(TesseractEnginePool &pool, const QImage &image, QString *texts)
+{
+    std::latch start(2);
+    const auto work = [&](int index) {
+        start.arrive_and_wait();
+        texts[index] = pool.recognize(image);
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    return pool.engines_created();
+}
+
+// The pool never holds more engines than its bound, and of a burst's engines it lets go all but
+// one once they have been idle for a while.
+TEST_F(TesseractOcr, PoolIsBoundedAndReleasesIdleEngines)
+{
+    const QImage image = ocr_image_of(QStringLiteral("Settings"));
+    QString texts[2];
+
+    TesseractEnginePool one(*library, TESSERACT_LANGUAGES, {1, std::chrono::milliseconds(50)});
+    EXPECT_EQ(engines_for_two_at_once(one, image, texts), 1);
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(without_spaces(texts[0]), "Settings");
+
+    TesseractEnginePool two(*library, TESSERACT_LANGUAGES, {2, std::chrono::milliseconds(50)});
+    ASSERT_EQ(engines_for_two_at_once(two, image, texts), 2);
+    EXPECT_EQ(texts[0], texts[1]);
+    const QDeadlineTimer deadline(10000);
+    while (two.engines_alive() > 1 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(two.engines_alive(), 1);
+    // The one kept serves at once.
+    EXPECT_EQ(without_spaces(two.recognize(image)), "Settings");
+    EXPECT_EQ(two.engines_created(), 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/ocr_engine.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The language set of every recognition: Japanese and English together.
@@ -14,6 +15,7 @@ struct TesseractProbe
     QString failure;
 };
 
-// Loads the Tesseract library and its jpn and eng data once, at start-up; the engine it gives
-// is a pool (tesseract_engine_pool.h) that already holds one ready engine.
-TesseractProbe probe_tesseract();
+// Checks that the jpn and eng data are there, and gives an engine that loads the library and
+// makes its first engine in the background (tesseract_startup.h). A library that cannot be loaded
+// is found there, later, and told to report_absent.
+TesseractProbe probe_tesseract(std::function<void(const QString &)> report_absent = {});

@@ -3,6 +3,8 @@
 #include "platform/platform_error.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,8 +17,22 @@ struct TextArrayDeleter
 } // namespace
 
 TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QByteArray languages)
-    : library(library), languages(std::move(languages))
+    : TesseractEnginePool(library, std::move(languages), Limits())
 {
+}
+
+TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QByteArray languages,
+                                         Limits limits)
+    : library(library), languages(std::move(languages)), limits(limits),
+      keeper([this](std::stop_token stop) { release_idle_engines(std::move(stop)); })
+{
+}
+
+TesseractEnginePool::~TesseractEnginePool() = default;
+
+int TesseractEnginePool::default_max_engines()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 TessBaseApiPtr TesseractEnginePool::create_engine() const
@@ -43,26 +59,42 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
 
 TessBaseApiPtr TesseractEnginePool::take_engine()
 {
-    {
-        const std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    for (;;) {
         if (!idle.empty()) {
-            TessBaseApiPtr engine = std::move(idle.back());
+            // The most recently used, so that the others stay idle long enough to be released.
+            TessBaseApiPtr engine = std::move(idle.back().engine);
             idle.pop_back();
             return engine;
         }
+        if (alive < limits.max_engines)
+            break;
+        changed.wait(lock);
     }
+    ++alive;
+    lock.unlock();
     // Created outside the lock, so one slow creation does not hold up threads that find an
     // idle engine.
-    TessBaseApiPtr engine = create_engine();
-    const std::lock_guard lock(mutex);
-    ++created;
-    return engine;
+    try {
+        TessBaseApiPtr engine = create_engine();
+        lock.lock();
+        ++created;
+        return engine;
+    } catch (...) {
+        lock.lock();
+        --alive;
+        changed.notify_all();
+        throw;
+    }
 }
 
 void TesseractEnginePool::give_back(TessBaseApiPtr engine)
 {
-    const std::lock_guard lock(mutex);
-    idle.push_back(std::move(engine));
+    {
+        const std::lock_guard lock(mutex);
+        idle.push_back({std::move(engine), Clock::now()});
+    }
+    changed.notify_all();
 }
 
 void TesseractEnginePool::warm_up()
@@ -70,10 +102,43 @@ void TesseractEnginePool::warm_up()
     give_back(take_engine());
 }
 
+void TesseractEnginePool::release_idle_engines(std::stop_token stop)
+{
+    std::unique_lock lock(mutex);
+    while (!stop.stop_requested()) {
+        // Released oldest first, never the last engine, and destroyed outside the lock.
+        std::vector<TessBaseApiPtr> released;
+        const Clock::time_point now = Clock::now();
+        while (alive > 1 && !idle.empty() && idle.front().since + limits.idle_timeout <= now) {
+            released.push_back(std::move(idle.front().engine));
+            idle.erase(idle.begin());
+            --alive;
+        }
+        if (!released.empty()) {
+            lock.unlock();
+            released.clear();
+            lock.lock();
+            continue;
+        }
+        // Asleep while one engine or none is kept: no wake-ups when idle.
+        if (alive > 1 && !idle.empty())
+            changed.wait_until(lock, stop, idle.front().since + limits.idle_timeout,
+                               [] { return false; });
+        else
+            changed.wait(lock, stop, [this] { return alive > 1 && !idle.empty(); });
+    }
+}
+
 int TesseractEnginePool::engines_created() const
 {
     const std::lock_guard lock(mutex);
     return created;
+}
+
+int TesseractEnginePool::engines_alive() const
+{
+    const std::lock_guard lock(mutex);
+    return alive;
 }
 
 QImage TesseractEnginePool::tesseract_image(const QImage &image)

@@ -1,19 +1,30 @@
-#include "platform/platform_error.h"
 #include "tesseract_backend.h"
-#include "tesseract_engine_pool.h"
-#include "tesseract_library.h"
+#include "tesseract_startup.h"
 
-TesseractProbe probe_tesseract()
+#include <QFileInfo>
+
+namespace {
+
+// Where Tesseract 5 looks for its language data when it is given no folder: TESSDATA_PREFIX,
+// or the folder Debian's packages install into.
+QString tessdata_folder()
 {
-    QString failure;
-    const TesseractLibrary *library = TesseractLibrary::load(&failure);
-    if (!library)
-        return {nullptr, failure};
-    auto pool = std::make_shared<TesseractEnginePool>(*library, QByteArray(TESSERACT_LANGUAGES));
-    try {
-        pool->warm_up();
-    } catch (const PlatformError &e) {
-        return {nullptr, e.message()};
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+}
+
+} // namespace
+
+TesseractProbe probe_tesseract(std::function<void(const QString &)> report_absent)
+{
+    for (const QByteArray &language : QByteArray(TESSERACT_LANGUAGES).split('+')) {
+        const QFileInfo data(tessdata_folder() + u'/' + QString::fromLatin1(language) +
+                             QStringLiteral(".traineddata"));
+        if (!data.isFile() || !data.isReadable())
+            return {nullptr, QStringLiteral("言語データ %1 を読み込めません")
+                                 .arg(QString::fromLatin1(language))};
     }
-    return {pool, QString()};
+    return {std::make_shared<TesseractStartup>(QByteArray(TESSERACT_LANGUAGES),
+                                               std::move(report_absent)),
+            QString()};
 }

@@ -1,0 +1,57 @@
+#include "tesseract_startup.h"
+
+#include "platform/platform_error.h"
+
+TesseractStartup::TesseractStartup(QByteArray languages,
+                                   std::function<void(const QString &)> report_absent)
+    : languages(std::move(languages)), report_absent(std::move(report_absent))
+{
+}
+
+void TesseractStartup::prepare()
+{
+    std::call_once(started, [this] {
+        ready = std::async(std::launch::async, [this] {
+                    QString failure;
+                    const TesseractLibrary *library = TesseractLibrary::load(&failure);
+                    if (!library) {
+                        if (report_absent)
+                            report_absent(failure);
+                        return std::shared_ptr<TesseractEnginePool>();
+                    }
+                    auto pool = std::make_shared<TesseractEnginePool>(*library, languages);
+                    try {
+                        pool->warm_up();
+                    } catch (const PlatformError &) {
+                        // The language data were found; whatever failed here fails again for
+                        // the recognition that needs the engine, and is reported there.
+                    }
+                    return pool;
+                }).share();
+    });
+}
+
+// The loader's thread is waited for: it must not outlive the engine it fills.
+TesseractStartup::~TesseractStartup()
+{
+    if (ready.valid())
+        ready.wait();
+}
+
+TesseractEnginePool *TesseractStartup::pool()
+{
+    prepare();
+    return ready.get().get();
+}
+
+QString TesseractStartup::recognize(const QImage &image)
+{
+    TesseractEnginePool *engines = pool();
+    return engines ? engines->recognize(image) : QString();
+}
+
+QList<OcrWord> TesseractStartup::recognize_words(const QImage &image)
+{
+    TesseractEnginePool *engines = pool();
+    return engines ? engines->recognize_words(image) : QList<OcrWord>();
+}
