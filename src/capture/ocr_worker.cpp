@@ -105,7 +105,7 @@ void OcrWorker::capture()
     }
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
-    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr));
+    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr), path);
 }
 
 // The grab shows every mapped window, the frame overlay included. Its ring lies outside the box

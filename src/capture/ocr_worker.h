@@ -37,8 +37,10 @@ public:
     const QString &sequence() const { return seq_str; }
 
 Q_SIGNALS:
+    // image_path: the file the image was saved to, so that the record need not hold it; empty
+    // for a failed record.
     void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag);
+                         const QString &tag, const QString &image_path = QString());
     void status_signal(const QString &text);
 
 protected:

@@ -172,9 +172,10 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 }
 
 void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag)
+                                       const QImage &image, const QString &tag,
+                                       const QString &image_path)
 {
     const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces));
+    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

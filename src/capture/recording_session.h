@@ -55,7 +55,7 @@ public Q_SLOTS:
     void trigger_ocr_task(const CaptureRequest &request);
     // A worker's result becomes a record.
     void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag);
+                         const QString &tag, const QString &image_path = QString());
 
 Q_SIGNALS:
     void recording_changed(bool recording);

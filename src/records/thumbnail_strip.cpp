@@ -31,7 +31,7 @@ ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, 
     pane_layout->addWidget(scroll_area);
 }
 
-void ThumbnailStrip::add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+void ThumbnailStrip::add_thumbnail_to_timeline(const RecordImage &image, const QString &seq,
                                                const QString &record_line, bool refresh_layout)
 {
     const int hint = int(config.number(QStringLiteral("thumb_height"), 60));
@@ -47,12 +47,50 @@ void ThumbnailStrip::add_thumbnail_to_timeline(const QImage &image, const QStrin
         adjust_thumbnails_by_sash();
 }
 
-void ThumbnailStrip::set_record(const QString &seq, const QImage &image, const QString &record_line)
+void ThumbnailStrip::set_record(const QString &seq, const RecordImage &image,
+                                const QString &record_line)
 {
     if (ThumbnailWidget *thumb = thumbnail(seq)) {
         thumb->image = image;
         thumb->history_line = record_line;
     }
+}
+
+// The thumbnail of the table's entry nearly always; one left outside the table by a second file
+// with its number is looked for.
+ThumbnailWidget *ThumbnailStrip::thumbnail_of(const QString &seq, const RecordImage &image) const
+{
+    if (ThumbnailWidget *thumb = thumbnail(seq); thumb && thumb->image == image)
+        return thumb;
+    for (ThumbnailWidget *thumb : thumbnails()) {
+        if (thumb->image == image)
+            return thumb;
+    }
+    return nullptr;
+}
+
+void ThumbnailStrip::image_ready(const QString &seq, const RecordImage &image)
+{
+    if (ThumbnailWidget *thumb = thumbnail_of(seq, image))
+        thumb->update_image_display();
+}
+
+bool ThumbnailStrip::remove_thumbnail_of(const QString &seq, const RecordImage &image)
+{
+    ThumbnailWidget *thumb = thumbnail_of(seq, image);
+    if (!thumb)
+        return false;
+    thumb_layout->removeWidget(thumb);
+    thumb->deleteLater();
+    if (thumbs.value(seq) == thumb) {
+        thumbs.remove(seq);
+        // The other file with this number is the table's entry again.
+        for (ThumbnailWidget *other : thumbnails()) {
+            if (other->seq_str == seq)
+                thumbs.insert(seq, other);
+        }
+    }
+    return true;
 }
 
 void ThumbnailStrip::show_text(const QString &seq, const QString &text)

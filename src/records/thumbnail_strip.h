@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/record_image.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -25,12 +27,16 @@ public:
 
     // A new thumbnail at its place by number (the highest at the left), created at the
     // configured thumb_height.
-    void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+    void add_thumbnail_to_timeline(const RecordImage &image, const QString &seq,
                                    const QString &record_line, bool refresh_layout = true);
     // Many thumbnails at once, laid out once.
     template <typename Records> void add_thumbnails(const Records &records);
 
-    void set_record(const QString &seq, const QImage &image, const QString &record_line);
+    void set_record(const QString &seq, const RecordImage &image, const QString &record_line);
+    // The picture's source is ready: the thumbnails showing it are drawn.
+    void image_ready(const QString &seq, const RecordImage &image);
+    // Takes out the thumbnail that shows this picture; whether there was one.
+    bool remove_thumbnail_of(const QString &seq, const RecordImage &image);
     // The record's thumbnail shows a text in place of its image until it is next drawn.
     void show_text(const QString &seq, const QString &text);
     void remove_thumbnails(const QStringList &seqs);
@@ -47,10 +53,11 @@ public:
     QList<ThumbnailWidget *> thumbnails() const;
 
 Q_SIGNALS:
-    void clicked(const QImage &image, const QString &record_line);
+    void clicked(const RecordImage &image, const QString &record_line);
     void right_clicked(const QString &seq);
 
 private:
+    ThumbnailWidget *thumbnail_of(const QString &seq, const RecordImage &image) const;
     int position_by_number(const QString &seq) const;
     void begin_bulk();
     void end_bulk();

@@ -34,7 +34,7 @@ struct History : TestWorld
         TempWorkingDirectory::write("history/" + name, bytes);
     }
 
-    void restore() { window().restore_history(); }
+    void restore() { restore_history(); }
 
     // Every file and folder of the working directory, files with their bytes.
     static QMap<QString, QByteArray> disk()
