@@ -29,8 +29,10 @@ public:
     // configured thumb_height.
     void add_thumbnail_to_timeline(const RecordImage &image, const QString &seq,
                                    const QString &record_line, bool refresh_layout = true);
-    // Many thumbnails at once, laid out once.
+    // Many thumbnails, made a few at a time from the highest number down, so that the window
+    // answers while a long history fills the strip.
     template <typename Records> void add_thumbnails(const Records &records);
+    bool filling() const { return !waiting.isEmpty(); }
 
     void set_record(const QString &seq, const RecordImage &image, const QString &record_line);
     // The picture's source is ready: the thumbnails showing it are drawn.
@@ -57,8 +59,17 @@ Q_SIGNALS:
     void right_clicked(const QString &seq);
 
 private:
+    struct Waiting
+    {
+        RecordImage image;
+        QString seq;
+        QString line;
+    };
+    void fill_some();
     ThumbnailWidget *thumbnail_of(const QString &seq, const RecordImage &image) const;
-    int position_by_number(const QString &seq) const;
+    void insert_thumbnail(const RecordImage &image, const QString &seq, const QString &record_line,
+                          bool refresh_layout, bool older);
+    int position_by_number(const QString &seq, bool older) const;
     void begin_bulk();
     void end_bulk();
 
@@ -71,12 +82,17 @@ private:
     QHBoxLayout *thumb_layout = nullptr;
     QHash<QString, QPointer<ThumbnailWidget>> thumbs;
     std::optional<QString> highlighted_seq;
+    // The thumbnails still to be made, highest number last.
+    QList<Waiting> waiting;
+    // The height of the last sizing pass, for thumbnails made after it.
+    int sized_height = 0;
 };
 
 template <typename Records> void ThumbnailStrip::add_thumbnails(const Records &records)
 {
-    begin_bulk();
+    const bool idle = waiting.isEmpty();
     for (const auto &record : records)
-        add_thumbnail_to_timeline(record.image, record.seq, record.line, false);
-    end_bulk();
+        waiting.append({record.image, record.seq, record.line});
+    if (idle && !waiting.isEmpty())
+        fill_some();
 }

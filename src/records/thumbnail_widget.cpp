@@ -36,6 +36,7 @@ ThumbnailWidget::ThumbnailWidget(const RecordImage &image, const QString &seq_st
 
 void ThumbnailWidget::update_image_display()
 {
+    draw_when_shown = false;
     const QImage source = image.source();
     if (source.isNull())
         return;
@@ -53,13 +54,38 @@ void ThumbnailWidget::update_image_display()
         return;
     }
     lbl_image->setPixmap(rendered.pixmap);
+    drawn_height = height_hint;
+    drawn_source = source.cacheKey();
 }
 
+// A sizing pass touches every thumbnail of a long history: one drawn as wanted is left alone, and
+// one out of the strip's sight is drawn only when it comes into sight.
 void ThumbnailWidget::set_height(int h)
 {
     height_hint = std::max(MIN_THUMB_HEIGHT, h);
     apply_fixed_size();
+    if (drawn_as_wanted())
+        return;
+    if (isVisible() && visibleRegion().isEmpty()) {
+        draw_when_shown = true;
+        return;
+    }
     update_image_display();
+}
+
+bool ThumbnailWidget::drawn_as_wanted() const
+{
+    if (drawn_height != height_hint)
+        return false;
+    const QImage source = image.source();
+    return !source.isNull() && source.cacheKey() == drawn_source;
+}
+
+void ThumbnailWidget::paintEvent(QPaintEvent *event)
+{
+    if (draw_when_shown)
+        update_image_display();
+    QWidget::paintEvent(event);
 }
 
 void ThumbnailWidget::set_selected(bool selected)

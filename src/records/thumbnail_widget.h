@@ -45,9 +45,16 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void apply_fixed_size();
+    bool drawn_as_wanted() const;
 
     bool has_image_library;
+    // What the label shows: drawn at this height from the source with this key.
+    int drawn_height = -1;
+    qint64 drawn_source = 0;
+    // Sized while out of sight: drawn when it is next painted.
+    bool draw_when_shown = false;
 };

@@ -102,7 +102,7 @@ public:
     void restore_history()
     {
         window().restore_history();
-        process_events_until([this] { return !store().restoring(); });
+        process_events_until([this] { return !store().restoring() && !strip_pane().filling(); });
     }
 
     // The window and the session go, as at the program's exit; the folder stays.
