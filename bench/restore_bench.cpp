@@ -202,7 +202,9 @@ void measure_in_this_process(const Case &c)
             restores.push_back(clock.nsecsElapsed() / 1e6);
             qint64 polled = 0;
             while (clock.elapsed() < 600000) {
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                // Waits for the next event (at the latest the watch's tick): a busy loop here
+                // would take a core from the decoding threads.
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
                 if (clock.elapsed() - polled < 20)
                     continue;
                 polled = clock.elapsed();

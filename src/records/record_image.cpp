@@ -110,13 +110,21 @@ QImage make_thumbnail_source(const QImage &image, QSize box)
 
 DecodedImage decode_record_image(const QString &path, QSize box, bool keep_full)
 {
+    // Decoded into the same pixels as the thread's last image of this size: a fresh 8 MiB block
+    // for every full-screen record cost more in page faults than the decoding itself.
+    thread_local QImage buffer;
     DecodedImage out;
-    const QImage image = read_image(path, &out.error);
-    if (image.isNull())
+    QImageReader reader(path);
+    if (!reader.read(&buffer)) {
+        buffer = QImage();
+        out.error = QStringLiteral("画像として読み込めません (%1)").arg(path);
         return out;
-    out.size = image.size();
-    out.source = make_thumbnail_source(image, box);
+    }
+    out.size = buffer.size();
+    out.source = make_thumbnail_source(buffer, box);
+    if (out.source.constBits() == buffer.constBits())
+        out.source = buffer.copy();
     if (keep_full)
-        out.full = image;
+        out.full = buffer.copy();
     return out;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -171,7 +172,13 @@ void RecordsPanel::on_list_select()
 void RecordsPanel::on_record_added(const StoredRecord &record)
 {
     // Captures finish in any order; the list stays ordered by number as after a restart.
-    list_widget->insertItem(row_by_number(*list_widget, record.seq), list_text_of(record.line));
+    {
+        // The selected entries move down a row and the list reports a selection change: the
+        // selected record would be decoded again, only to be replaced by the new one below.
+        const QSignalBlocker quiet(list_widget);
+        list_widget->insertItem(row_by_number(*list_widget, record.seq),
+                                list_text_of(record.line));
+    }
     update_main_display(record.image, record.line);
     thumb_strip->add_thumbnail_to_timeline(record.image, record.seq, record.line);
 }
