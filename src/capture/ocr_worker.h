@@ -36,15 +36,16 @@ public:
 
     const QString &sequence() const { return seq_str; }
 
+    // The pipeline, on whichever thread calls it: the worker's own when started, or one of the
+    // session's capture threads.
+    void run() override;
+
 Q_SIGNALS:
     // image_path: the file the image was saved to, so that the record need not hold it; empty
     // for a failed record.
     void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
                          const QString &tag, const QString &image_path = QString());
     void status_signal(const QString &text);
-
-protected:
-    void run() override;
 
 private:
     void capture();
@@ -59,6 +60,9 @@ private:
     // Implicitly shared: the hook thread let go of its reference when it queued the capture,
     // so this is the worker's own image without a copy on the GUI thread.
     const QImage screenshot;
+    // The grab's size and where the screenshot lies in it: all coordinates are the grab's.
+    const QSize screen_size;
+    const QPoint offset;
     const int start_x;
     const int start_y;
     const int end_x;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
@@ -83,6 +84,9 @@ private:
     std::unique_ptr<OverlayWindow> overlay_window;
     FrameTrail frame_trail;
     MouseTracker mouse_tracker;
-    // Every capture worker that is still running; a finished one is removed and deleted.
+    // Every capture worker that is queued or running; a finished one is removed and deleted.
     QList<OcrWorker *> workers;
+    // A few capture threads for every click: a thread per click let a burst hold a grab and a
+    // pipeline per click at once. Declared last, so it is gone (waited for) before the rest.
+    QThreadPool capture_threads;
 };
