@@ -24,7 +24,8 @@ struct CaptureContext
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
 
-// One capture's slow work on a thread of its own: crop, arrow, PNG, caption, history line.
+// One capture's slow work: crop, arrow, PNG, caption, history line. The session runs it on one of
+// its capture threads; started as a thread of its own, it runs there.
 class OcrWorker : public QThread
 {
     Q_OBJECT
