@@ -176,8 +176,7 @@ void RecordsPanel::on_record_added(const StoredRecord &record)
         // The selected entries move down a row and the list reports a selection change: the
         // selected record would be decoded again, only to be replaced by the new one below.
         const QSignalBlocker quiet(list_widget);
-        list_widget->insertItem(row_by_number(*list_widget, record.seq),
-                                list_text_of(record.line));
+        list_widget->insertItem(row_by_number(*list_widget, record.seq), list_text_of(record.line));
     }
     update_main_display(record.image, record.line);
     thumb_strip->add_thumbnail_to_timeline(record.image, record.seq, record.line);

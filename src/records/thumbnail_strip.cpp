@@ -88,8 +88,11 @@ void ThumbnailStrip::set_record(const QString &seq, const RecordImage &image,
 // with its number is looked for.
 ThumbnailWidget *ThumbnailStrip::thumbnail_of(const QString &seq, const RecordImage &image) const
 {
-    if (ThumbnailWidget *thumb = thumbnail(seq); thumb && thumb->image == image)
-        return thumb;
+    ThumbnailWidget *mapped = thumbnail(seq);
+    if (!mapped)
+        return nullptr; // not made yet: nothing of this number is in the strip
+    if (mapped->image == image)
+        return mapped;
     for (ThumbnailWidget *thumb : thumbnails()) {
         if (thumb->image == image)
             return thumb;
