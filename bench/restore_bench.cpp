@@ -102,9 +102,12 @@ void write_fixture(const QString &root, const Case &c)
         history.write(lines);
 }
 
-bool all_thumbnails_drawn(MainWindow &window)
+bool all_thumbnails_drawn(MainWindow &window, int records)
 {
-    for (const ThumbnailWidget *thumb : window.records_panel().strip()->thumbnails()) {
+    const QList<ThumbnailWidget *> thumbs = window.records_panel().strip()->thumbnails();
+    if (thumbs.size() < records)
+        return false;
+    for (const ThumbnailWidget *thumb : thumbs) {
         if (thumb->lbl_image->pixmap().isNull())
             return false;
     }
@@ -208,7 +211,7 @@ void measure_in_this_process(const Case &c)
                 if (clock.elapsed() - polled < 20)
                     continue;
                 polled = clock.elapsed();
-                if (all_thumbnails_drawn(*window))
+                if (all_thumbnails_drawn(*window, c.records))
                     break;
             }
             ready.push_back(clock.nsecsElapsed() / 1e6);

@@ -65,12 +65,10 @@ void ThumbnailStrip::insert_thumbnail(const RecordImage &image, const QString &s
 void ThumbnailStrip::fill_some()
 {
     constexpr int PER_TURN = 24;
-    begin_bulk();
     for (int i = 0; i < PER_TURN && !waiting.isEmpty(); ++i) {
         const Waiting next = waiting.takeLast();
         insert_thumbnail(next.image, next.seq, next.line, false, true);
     }
-    end_bulk();
     if (!waiting.isEmpty())
         QTimer::singleShot(0, this, &ThumbnailStrip::fill_some);
 }
