@@ -4,6 +4,7 @@
 #include "records/thumbnail_widget.h"
 #include "settings/config_store.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -60,12 +61,14 @@ void ThumbnailStrip::insert_thumbnail(const RecordImage &image, const QString &s
         thumb->set_height(sized_height);
 }
 
-// A thumbnail costs about a third of a millisecond to make, most of it its style sheets: a few
-// dozen at a time keep every turn of the event loop short.
+// A thumbnail costs about a third of a millisecond to make, most of it its style sheets: made for
+// a few milliseconds per turn of the event loop, a long history leaves the window answering.
 void ThumbnailStrip::fill_some()
 {
-    constexpr int PER_TURN = 24;
-    for (int i = 0; i < PER_TURN && !waiting.isEmpty(); ++i) {
+    constexpr qint64 BUDGET_NS = 6'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (!waiting.isEmpty() && clock.nsecsElapsed() < BUDGET_NS) {
         const Waiting next = waiting.takeLast();
         insert_thumbnail(next.image, next.seq, next.line, false, true);
     }
