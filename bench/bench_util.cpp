@@ -1,21 +1,35 @@
 #include "bench_util.h"
 
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstdio>
 
-double peak_resident_mib()
+namespace {
+
+double status_mib(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QString text = QString::fromLatin1(status.readAll());
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(text);
+        QRegularExpression(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(field)))
+            .match(text);
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
+}
+
+} // namespace
+
+double peak_resident_mib()
+{
+    return status_mib("VmHWM");
+}
+
+double resident_mib()
+{
+    return status_mib("VmRSS");
 }
 
 void with_openmp_thread_limit(const char *benchmark_name, const std::function<void()> &measure)

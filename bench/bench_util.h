@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
-
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -56,3 +55,5 @@ void with_openmp_thread_limit(const char *benchmark_name, const std::function<vo
 
 // Peak resident memory of this process in MiB (VmHWM).
 double peak_resident_mib();
+// Resident memory of this process now, in MiB (VmRSS).
+double resident_mib();

@@ -22,8 +22,15 @@
 
 namespace {
 
-// Twenty clicks within one second on the real hooks, grabber and readers, as a fast user makes
-// them: every one must become a record, with its number in the list.
+int history_line_count()
+{
+    QFile f(QStringLiteral("history/history.txt"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+}
+
+// Fifty clicks at twenty a second on the real hooks, grabber and readers, each grabbing the whole
+// screen: every one must become a record, with its number in the list, and memory must come
+// back down.
 void measure()
 {
     DisplayPtr input = open_display();
@@ -49,25 +56,59 @@ void measure()
     QCoreApplication::processEvents();
     window.toggle_capture();
 
-    constexpr int clicks = 20;
+    constexpr int clicks = 50;
+    constexpr int per_second = 20;
+    // Settled first: what the window and the hooks take is not the burst's.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double resident_before = resident_mib();
+    double resident_peak = resident_before;
+    qint64 last_click_ms = -1;
+    qint64 on_disk_ms = -1;
+    qint64 in_list_ms = -1;
     QElapsedTimer clock;
     clock.start();
     int sent = 0;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        XTestFakeMotionEvent(input.get(), -1, 1200 + 20 * sent, 300 + 25 * sent, CurrentTime);
+        XTestFakeMotionEvent(input.get(), -1, 1200 + 14 * sent, 300 + 12 * sent, CurrentTime);
         XTestFakeButtonEvent(input.get(), 1, True, CurrentTime);
         XTestFakeButtonEvent(input.get(), 1, False, CurrentTime);
         XSync(input.get(), False);
-        if (++sent == clicks)
+        if (++sent == clicks) {
             clicker.stop();
+            last_click_ms = clock.elapsed();
+        }
     });
-    clicker.start(1000 / clicks);
+    clicker.start(1000 / per_second);
+    qint64 sampled = 0;
     while ((sent < clicks || list->count() < clicks || !session.running_workers().isEmpty()) &&
-           clock.elapsed() < 60000)
+           clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (clock.elapsed() - sampled < 10)
+            continue;
+        sampled = clock.elapsed();
+        resident_peak = std::max(resident_peak, resident_mib());
+        if (on_disk_ms < 0 && history_line_count() >= clicks)
+            on_disk_ms = clock.elapsed();
+        if (in_list_ms < 0 && list->count() >= clicks)
+            in_list_ms = clock.elapsed();
+    }
+    if (in_list_ms < 0 && list->count() >= clicks)
+        in_list_ms = clock.elapsed();
+    if (on_disk_ms < 0 && history_line_count() >= clicks)
+        on_disk_ms = clock.elapsed();
     const double elapsed = clock.nsecsElapsed() / 1e6;
     window.toggle_capture();
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        resident_peak = std::max(resident_peak, resident_mib());
+    }
+    const double resident_after = resident_mib();
 
     QStringList numbers;
     for (int row = 0; row < list->count(); ++row)
@@ -77,12 +118,7 @@ void measure()
     QStringList expected;
     for (int n = clicks; n >= 1; --n)
         expected.append(QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')));
-    const int history_lines =
-        int(QString::fromUtf8([&] {
-                QFile f(QStringLiteral("history/history.txt"));
-                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            }())
-                .count(u'\n'));
+    const int history_lines = history_line_count();
     const int pngs =
         int(QDir(QStringLiteral("history")).entryList({QStringLiteral("*.png")}).size());
     std::printf("clicks sent %d in %.0f ms; records %d, history lines %d, images %d\n", sent,
@@ -90,6 +126,14 @@ void measure()
     std::printf("every number present: %s; list newest first by number: %s\n",
                 descending == expected ? "yes" : "no", numbers == expected ? "yes" : "no");
     std::printf("list (top to bottom): %s\n", qPrintable(numbers.join(u' ')));
+    std::printf("last record on disk %lld ms and in the list %lld ms after the last click "
+                "(target: on disk within 1000 ms)\n",
+                static_cast<long long>(on_disk_ms < 0 ? -1 : on_disk_ms - last_click_ms),
+                static_cast<long long>(in_list_ms < 0 ? -1 : in_list_ms - last_click_ms));
+    std::printf("resident %.1f MiB before, peak %.1f MiB (+%.1f; target: at most +250), %.1f MiB "
+                "3 s after the end (+%.1f; target: within 64)\n",
+                resident_before, resident_peak, resident_peak - resident_before, resident_after,
+                resident_after - resident_before);
     QDir::setCurrent(previous);
 }
 

@@ -6,16 +6,24 @@
 #include "platform/facilities.h"
 #include "records/record_format.h"
 #include "records/record_store.h"
+#include "records/records_panel.h"
+#include "records/thumbnail_strip.h"
+#include "records/thumbnail_widget.h"
 #include "settings/configuration.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QProcess>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -26,14 +34,29 @@ struct Case
     const char *label;
     int records;
     QSize size;
+    int runs;
     const char *targets;
 };
 
 const Case CASES[] = {
-    {"a", 999, {80, 30}, "targets: restore < 1000 ms, sizing pass < 50 ms"},
-    {"b", 100, {1920, 1080}, "no target yet"},
+    {"a",
+     999,
+     {80, 30},
+     3,
+     "targets: longest GUI stall < 50 ms, new record median < 2 ms and worst < 16 ms, sizing "
+     "pass < 16 ms"},
+    {"b",
+     100,
+     {1920, 1080},
+     3,
+     "targets: longest GUI stall < 50 ms, thumbnails 3x sooner, <= 0.5 MiB per record, "
+     "selecting < 50 ms, new record median < 2 ms and worst < 16 ms, sizing pass < 16 ms"},
+    {"c", 1000, {1920, 1080}, 1, "target: well under 1 GiB"},
 };
 
+// Which cases run, by label: all when unset. The unchanged program would need 8 GiB for
+// case c.
+const char ONLY_VARIABLE[] = "TOREBINA_RESTORE_BENCH_CASES";
 const char DIR_VARIABLE[] = "TOREBINA_RESTORE_BENCH_DIR";
 const char CASE_VARIABLE[] = "TOREBINA_RESTORE_BENCH_CASE";
 
@@ -79,32 +102,137 @@ void write_fixture(const QString &root, const Case &c)
         history.write(lines);
 }
 
+bool all_thumbnails_drawn(MainWindow &window, int records)
+{
+    const QList<ThumbnailWidget *> thumbs = window.records_panel().strip()->thumbnails();
+    if (thumbs.size() < records)
+        return false;
+    for (const ThumbnailWidget *thumb : thumbs) {
+        if (thumb->lbl_image->pixmap().isNull())
+            return false;
+    }
+    return true;
+}
+
+// How late a 5 ms timer fires while the GUI thread works: the longest time the window does not
+// answer.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, (now - last) / 1e6 - 5.0);
+            last = now;
+        });
+        clock.start();
+        last = clock.nsecsElapsed();
+        timer.start(5);
+    }
+    // The wait from the last tick up to now counts as well: the caller may have blocked.
+    double worst_ms()
+    {
+        worst = std::max(worst, (clock.nsecsElapsed() - last) / 1e6 - 5.0);
+        return std::max(0.0, worst);
+    }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double worst = 0;
+};
+
+// Mean absolute difference per channel between the thumbnail as drawn and the full image
+// scaled straight to the same size.
+double thumbnail_difference(const ThumbnailWidget &thumb, const QImage &full)
+{
+    const QImage shown = thumb.lbl_image->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull())
+        return -1;
+    const QImage expected =
+        full.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                   std::abs(qBlue(a[x]) - qBlue(b[x]));
+    }
+    return sum / (3.0 * shown.width() * shown.height());
+}
+
 // One process per case, so that its peak resident memory is its own.
 void measure_in_this_process(const Case &c)
 {
     QDir::setCurrent(qEnvironmentVariable(DIR_VARIABLE));
     const Facilities facilities = Facilities::absent();
     const double peak_before = peak_resident_mib();
+    const double resident_before = resident_mib();
+    const QImage full(QStringLiteral("history/001_20250314093005.png"));
 
     std::vector<double> restores;
+    std::vector<double> stalls;
+    std::vector<double> ready;
     std::vector<double> settles;
     std::vector<double> same_height;
     std::vector<double> new_height;
+    std::vector<double> selects;
+    std::vector<double> adds;
+    std::vector<double> after_adds;
+    double differences = 0;
+    int compared = 0;
     double peak_after_first = 0;
+    double resident_after_first = 0;
     double deletion_ms = 0;
     int deleted = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < c.runs; ++run) {
         Configuration configuration;
         RecordStore store;
         RecordingSession session(configuration, store, facilities);
         auto window = std::make_unique<MainWindow>(configuration, store, session, facilities);
         window->show();
         QApplication::processEvents();
-        restores.push_back(time_runs(1, [&] { window->restore_history(); })[0]);
+        {
+            StallWatch watch;
+            QElapsedTimer clock;
+            clock.start();
+            window->restore_history();
+            restores.push_back(clock.nsecsElapsed() / 1e6);
+            qint64 polled = 0;
+            while (clock.elapsed() < 600000) {
+                // Waits for the next event (at the latest the watch's tick): a busy loop here
+                // would take a core from the decoding threads.
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                if (clock.elapsed() - polled < 20)
+                    continue;
+                polled = clock.elapsed();
+                if (all_thumbnails_drawn(*window, c.records))
+                    break;
+            }
+            ready.push_back(clock.nsecsElapsed() / 1e6);
+            stalls.push_back(watch.worst_ms());
+        }
         settles.push_back(time_runs(1, [] { QApplication::processEvents(); })[0]);
         if (store.thumbnail_refs().size() != c.records)
             std::printf("  restored %lld of %d records\n",
                         static_cast<long long>(store.thumbnail_refs().size()), c.records);
+        if (run == 0)
+            resident_after_first = resident_mib();
+
+        // Selecting older records in the list; each one is shown at once.
+        QListWidget *list = window->records_panel().list();
+        for (int row : {1, 7, 3, 20, 11}) {
+            selects.push_back(time_runs(1, [&] {
+                list->clearSelection();
+                list->item(std::min(row, list->count() - 1))->setSelected(true);
+            })[0]);
+            QApplication::processEvents();
+        }
 
         const auto same = time_runs(5, [&] { window->adjust_thumbnails_by_sash(); });
         same_height.insert(same_height.end(), same.begin(), same.end());
@@ -114,11 +242,42 @@ void measure_in_this_process(const Case &c)
             splitter->setSizes({total - pane, pane});
             QApplication::processEvents();
             new_height.push_back(time_runs(1, [&] { window->adjust_thumbnails_by_sash(); })[0]);
+            for (const QString &seq : {QStringLiteral("001"), sequence_string(c.records)}) {
+                if (const ThumbnailWidget *thumb =
+                        window->records_panel().strip()->thumbnail(seq)) {
+                    if (const double d = thumbnail_difference(*thumb, full); d >= 0) {
+                        differences += d;
+                        ++compared;
+                    }
+                }
+            }
+        }
+
+        // New records with the window full, as captures bring them.
+        for (int i = 1; i <= 10; ++i) {
+            const QString seq = sequence_string(c.records + i);
+            QImage image = full.copy();
+            adds.push_back(time_runs(1, [&] {
+                store.add(seq, image, make_record_line(seq, "L-Click", QStringLiteral("新規")));
+            })[0]);
+            QElapsedTimer clock;
+            clock.start();
+            double worst = 0;
+            while (clock.elapsed() < 2000) {
+                worst = std::max(worst, time_runs(1, [] {
+                                     QApplication::processEvents(QEventLoop::AllEvents);
+                                 })[0]);
+                const ThumbnailWidget *thumb = window->records_panel().strip()->thumbnail(seq);
+                if (thumb && !thumb->lbl_image->pixmap().isNull())
+                    break;
+                QThread::msleep(1);
+            }
+            after_adds.push_back(worst);
         }
         if (run == 0)
             peak_after_first = peak_resident_mib();
         // Deleting half of the records at once, on a copy of the folder, in the last run.
-        if (run == 2 && c.records >= 999) {
+        if (run == c.runs - 1 && c.records == 999) {
             QStringList half;
             for (int n = 1; n <= c.records; n += 2)
                 half.append(sequence_string(n));
@@ -126,22 +285,40 @@ void measure_in_this_process(const Case &c)
             RecordDeletion deletion(store, window->records_panel(), yes, [] { return false; });
             deletion_ms = time_runs(1, [&] { deletion.delete_record(half); })[0];
             deleted = int(half.size());
-            if (store.thumbnail_refs().size() != c.records - deleted)
+            if (store.thumbnail_refs().size() != c.records + 10 - deleted)
                 std::printf("  %lld records left, expected %d\n",
                             static_cast<long long>(store.thumbnail_refs().size()),
-                            c.records - deleted);
+                            c.records + 10 - deleted);
         }
     }
+    const auto worst = [](const std::vector<double> &v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
     std::printf("(%s) %d records of %dx%d px (%s)\n", c.label, c.records, c.size.width(),
                 c.size.height(), c.targets);
-    std::printf("    restore                   median %8.1f ms of %zu\n", median_ms(restores),
+    std::printf("    restore call returns      median %8.1f ms of %zu\n", median_ms(restores),
                 restores.size());
+    std::printf("    every thumbnail drawn     median %8.1f ms of %zu\n", median_ms(ready),
+                ready.size());
+    std::printf("    longest GUI stall         median %8.1f ms, worst %.1f ms\n", median_ms(stalls),
+                worst(stalls));
     std::printf("    events after the restore  median %8.1f ms of %zu\n", median_ms(settles),
                 settles.size());
+    std::printf("    selecting an older record median %8.1f ms, worst %.1f ms\n",
+                median_ms(selects), worst(selects));
     std::printf("    sizing pass, same height  median %8.1f ms of %zu\n", median_ms(same_height),
                 same_height.size());
-    std::printf("    sizing pass, new height   median %8.1f ms of %zu\n", median_ms(new_height),
-                new_height.size());
+    std::printf("    sizing pass, new height   median %8.1f ms, worst %.1f ms\n",
+                median_ms(new_height), worst(new_height));
+    std::printf("    thumbnail vs full rescale mean %.2f levels of 255 (%d compared)\n",
+                compared ? differences / compared : -1.0, compared);
+    std::printf("    new record, GUI thread    median %8.1f ms, worst %.1f ms; longest event "
+                "after it %.1f ms\n",
+                median_ms(adds), worst(adds), worst(after_adds));
+    std::printf("    resident after restore           %8.1f MiB (%.1f MiB before it, %.2f MiB "
+                "per record)\n",
+                resident_after_first, resident_before,
+                (resident_after_first - resident_before) / c.records);
     std::printf("    peak resident, first run         %8.1f MiB (%.1f MiB before it)\n",
                 peak_after_first, peak_before);
     if (deleted > 0)
@@ -159,7 +336,10 @@ void run()
             return;
         }
     }
+    const QString wanted = qEnvironmentVariable(ONLY_VARIABLE);
     for (const Case &c : CASES) {
+        if (!wanted.isEmpty() && !wanted.contains(QLatin1String(c.label)))
+            continue;
         QTemporaryDir dir;
         write_fixture(dir.path(), c);
         QProcess child;

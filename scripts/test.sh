@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the tests again with the
-# address and undefined-behaviour sanitizers and runs them once more. Needs no display: tests
-# that need one start their own private desktop (scripts/test-desktop.sh).
+# address and undefined-behaviour sanitizers and runs them once more, and the unit and widget
+# tests with the thread sanitizer. Needs no display: tests that need one start their own private
+# desktop (scripts/test-desktop.sh).
 #   scripts/test.sh                    what CI runs
-#   scripts/test.sh --thread-sanitizer also the threaded parts under the thread sanitizer
+#   scripts/test.sh --thread-sanitizer also the hooks' tests under the thread sanitizer
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -30,11 +31,16 @@ cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
 # Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
 ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report)_tests$'
 
+# The thread sanitizer over the threaded parts: capture workers, the thumbnail loader, the
+# history file; --thread-sanitizer adds the hooks (x11_tests).
+threaded=(unit_tests widget_tests)
+pattern='^(unit|widget)_tests$'
 if [[ "${1:-}" == "--thread-sanitizer" ]]; then
-  tsan="$root/build/tsan"
-  cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DTOREBINA_SANITIZE=thread >/dev/null
-  cmake --build "$tsan" -j "$jobs" --target unit_tests widget_tests x11_tests
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" \
-    run_ctest "$tsan" -R '^(unit|widget|x11)_tests$'
+  threaded+=(x11_tests)
+  pattern='^(unit|widget|x11)_tests$'
 fi
+tsan="$root/build/tsan"
+cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+  -DTOREBINA_SANITIZE=thread >/dev/null
+cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" run_ctest "$tsan" -R "$pattern"

@@ -50,6 +50,11 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     connect(&session, &RecordingSession::recording_changed, this,
             &MainWindow::show_recording_state);
     connect(&session, &RecordingSession::status_message, this, &MainWindow::set_status_message);
+    // The restore ends when its last image has been decoded, after restore_history returned.
+    connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
+        if (restored > 0)
+            set_status_message(RESTORE_DONE_MESSAGE);
+    });
 }
 
 // The edits that run on afterwards need the panel; they end first.

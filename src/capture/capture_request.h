@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 // One click on its way from the hook thread to a capture worker: the screen as grabbed at the
@@ -16,4 +18,13 @@ struct CaptureRequest
     int click_x = 0;
     int click_y = 0;
     QString op_type;
+    // A queued capture keeps only the part of the grab that it reads: where that part's pixel
+    // (0, 0) lies in the grab, and the grab's size (empty: the screenshot is the whole grab).
+    QPoint offset = {};
+    QSize screen_size = {};
 };
+
+// The request with only the pixels its capture reads: the crop and the box that OCR reads around
+// the click. A full-screen grab is 8 MiB; a burst of clicks queued behind busy workers held one
+// each.
+CaptureRequest keep_what_the_capture_reads(const CaptureRequest &request);

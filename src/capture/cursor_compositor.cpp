@@ -1,7 +1,7 @@
 #include "cursor_compositor.h"
 
-#include "core/diagnostics.h"
 #include "capture/lanczos.h"
+#include "core/diagnostics.h"
 #include "platform/platform_error.h"
 
 #include <algorithm>

@@ -31,7 +31,9 @@ namespace {
 OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
                      const CaptureRequest &request, const QList<FramePlacement> &frames)
     : context(context), config(this->context.config), facilities(this->context.facilities),
-      screenshot(request.screenshot), start_x(request.start_x), start_y(request.start_y),
+      screenshot(request.screenshot),
+      screen_size(request.screen_size.isEmpty() ? request.screenshot.size() : request.screen_size),
+      offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
       click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
 {
@@ -61,12 +63,13 @@ void OcrWorker::capture()
     const bool use_uia = config.flag(QStringLiteral("use_uia"));
     const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
 
-    const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screenshot.size());
+    const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screen_size);
     // Only a rectangle wholly right of or below the image leaves nothing to crop.
     if (box.isEmpty())
         fail(QStringLiteral("キャプチャ範囲が画像の外にあります"));
     // A crop of the whole image is the image itself: QImage shares it until one side writes.
-    QImage crop = box == screenshot.rect() ? screenshot : screenshot.copy(box);
+    const QRect part = box.translated(-offset);
+    QImage crop = part == screenshot.rect() ? screenshot : screenshot.copy(part);
     if (crop.isNull())
         fail(QStringLiteral("画像を切り抜けません"));
     repair_frame(crop, box);
@@ -105,7 +108,7 @@ void OcrWorker::capture()
     }
     // The receiver gets its own QImage value; the pixels are shared until either side writes,
     // and the worker writes no more.
-    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr));
+    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr), path);
 }
 
 // The grab shows every mapped window, the frame overlay included. Its ring lies outside the box
@@ -122,7 +125,7 @@ void OcrWorker::repair_frame(QImage &crop, const QRect &box)
     QThread::msleep(FRAME_REPAINT_WAIT_MS);
     try {
         const QImage fresh = facilities.screen_grabber->grab_all();
-        if (fresh.size() == screenshot.size())
+        if (fresh.size() == screen_size)
             repair_frame_pixels(crop, fresh.copy(box), stale, frames);
     } catch (const std::exception &) {
         // Without a second grab the capture keeps the frame's pixels.
@@ -148,12 +151,13 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     }
     if (text.isEmpty() && ocr != '-') {
         // The strip is read without the frame, and only the text at the click is taken from it.
-        const OcrStrip strip = read_all ? OcrStrip()
-                                        : ocr_strip(screenshot, click_x, click_y,
-                                                    facilities.has_screen_grabber
-                                                        ? facilities.screen_grabber->image_origin()
-                                                        : QPoint(),
-                                                    frames);
+        const OcrStrip strip =
+            read_all ? OcrStrip()
+                     : ocr_strip(screenshot, click_x - offset.x(), click_y - offset.y(),
+                                 offset + (facilities.has_screen_grabber
+                                               ? facilities.screen_grabber->image_origin()
+                                               : QPoint()),
+                                 frames);
         const QImage image = read_all ? whole_frame_ocr_image(crop) : strip.image;
         if (image.isNull())
             fail(QStringLiteral("OCR 用の画像を用意できません"));
@@ -200,6 +204,23 @@ void OcrWorker::report_failure(const QString &error)
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
     } catch (...) {
     }
+}
+
+CaptureRequest keep_what_the_capture_reads(const CaptureRequest &request)
+{
+    if (request.screenshot.isNull() || !request.screen_size.isEmpty())
+        return request;
+    const QSize size = request.screenshot.size();
+    const QRect needed =
+        clamp_capture_rect({request.start_x, request.start_y, request.end_x, request.end_y}, size)
+            .united(ocr_box_around_click(request.click_x, request.click_y, size));
+    if (needed == request.screenshot.rect() || needed.isEmpty())
+        return request;
+    CaptureRequest kept = request;
+    kept.screenshot = request.screenshot.copy(needed);
+    kept.offset = needed.topLeft();
+    kept.screen_size = size;
+    return kept;
 }
 
 QImage whole_frame_ocr_image(const QImage &crop)

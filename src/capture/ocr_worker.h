@@ -24,7 +24,8 @@ struct CaptureContext
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
 
-// One capture's slow work on a thread of its own: crop, arrow, PNG, caption, history line.
+// One capture's slow work: crop, arrow, PNG, caption, history line. The session runs it on one of
+// its capture threads; started as a thread of its own, it runs there.
 class OcrWorker : public QThread
 {
     Q_OBJECT
@@ -36,13 +37,16 @@ public:
 
     const QString &sequence() const { return seq_str; }
 
-Q_SIGNALS:
-    void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag);
-    void status_signal(const QString &text);
-
-protected:
+    // The pipeline, on whichever thread calls it: the worker's own when started, or one of the
+    // session's capture threads.
     void run() override;
+
+Q_SIGNALS:
+    // image_path: the file the image was saved to, so that the record need not hold it; empty
+    // for a failed record.
+    void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
+                         const QString &tag, const QString &image_path = QString());
+    void status_signal(const QString &text);
 
 private:
     void capture();
@@ -57,6 +61,9 @@ private:
     // Implicitly shared: the hook thread let go of its reference when it queued the capture,
     // so this is the worker's own image without a copy on the GUI thread.
     const QImage screenshot;
+    // The grab's size and where the screenshot lies in it: all coordinates are the grab's.
+    const QSize screen_size;
+    const QPoint offset;
     const int start_x;
     const int start_y;
     const int end_x;

@@ -10,6 +10,7 @@
 #include "settings/configuration.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 RecordingSession::RecordingSession(Configuration &configuration, RecordStore &store,
                                    const Facilities &facilities, QObject *parent)
@@ -17,6 +18,8 @@ RecordingSession::RecordingSession(Configuration &configuration, RecordStore &st
       mouse_tracker(is_running, configuration.current_config, facilities,
                     [this](CaptureRequest request) { return queue_capture(std::move(request)); })
 {
+    // One capture per core: its OCR is CPU-bound, more at once only hold more memory.
+    capture_threads.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
 }
 
 RecordingSession::~RecordingSession()
@@ -24,12 +27,11 @@ RecordingSession::~RecordingSession()
     is_running = false;
     // The hooks call into this session; none may outlive it.
     stop_hooks();
-    // A running thread must not be destroyed: let the last captures finish.
-    for (OcrWorker *worker : std::as_const(workers)) {
+    // The queued captures too: each has its number, and its record belongs on disk.
+    for (OcrWorker *worker : std::as_const(workers))
         worker->disconnect(this);
-        worker->wait();
-        delete worker;
-    }
+    capture_threads.waitForDone();
+    qDeleteAll(workers);
 }
 
 OverlayWindow *RecordingSession::create_overlay()
@@ -156,25 +158,30 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
     const CaptureContext context{configuration.current_config, facilities, store.folder(),
                                  store.history_file()};
-    auto *worker = new OcrWorker(context, store.take_next_sequence(), request,
-                                 frame_trail.recent(frame_clock_ms()));
+    auto *worker =
+        new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
+                      frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
-    // Released once its thread has ended: its signals were queued before this one. finished
-    // is emitted while the thread still winds down; wait() returns once it has.
-    connect(worker, &QThread::finished, this, [this, worker] {
-        workers.removeOne(worker);
-        worker->wait();
-        worker->deleteLater();
-    });
     workers.append(worker);
-    worker->start();
+    capture_threads.start([this, worker] {
+        worker->run();
+        // Queued after the worker's own signals to this session, so it is released after them.
+        QMetaObject::invokeMethod(
+            this,
+            [this, worker] {
+                if (workers.removeOne(worker))
+                    delete worker;
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag)
+                                       const QImage &image, const QString &tag,
+                                       const QString &image_path)
 {
     const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces));
+    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
@@ -55,7 +56,7 @@ public Q_SLOTS:
     void trigger_ocr_task(const CaptureRequest &request);
     // A worker's result becomes a record.
     void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag);
+                         const QString &tag, const QString &image_path = QString());
 
 Q_SIGNALS:
     void recording_changed(bool recording);
@@ -83,6 +84,9 @@ private:
     std::unique_ptr<OverlayWindow> overlay_window;
     FrameTrail frame_trail;
     MouseTracker mouse_tracker;
-    // Every capture worker that is still running; a finished one is removed and deleted.
+    // Every capture worker that is queued or running; a finished one is removed and deleted.
     QList<OcrWorker *> workers;
+    // A few capture threads for every click: a thread per click let a burst hold a grab and a
+    // pipeline per click at once. Declared last, so it is gone (waited for) before the rest.
+    QThreadPool capture_threads;
 };

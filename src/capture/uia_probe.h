@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/config_store.h"
 #include "platform/uia_client.h"
+#include "settings/config_store.h"
 
 #include <QString>
 #include <optional>

@@ -8,22 +8,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-std::optional<QImage> load_image(const QString &path, QString *error)
-{
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        *error = QStringLiteral("画像として読み込めません (%1)").arg(path);
-        return std::nullopt;
-    }
-    return image;
-}
 
 QString placeholder_line(const QString &seq)
 {
@@ -46,9 +34,9 @@ QHash<QString, QString> history_line_map(const QStringList &lines)
     return map;
 }
 
-std::vector<RecordImage> list_record_images(const QString &folder)
+std::vector<RecordImageFile> list_record_images(const QString &folder)
 {
-    std::vector<RecordImage> images;
+    std::vector<RecordImageFile> images;
     // QDirIterator keeps the order of the directory listing; QDir would sort.
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
@@ -56,9 +44,10 @@ std::vector<RecordImage> list_record_images(const QString &folder)
         if (const std::optional<QString> seq = match_record_image_name(name))
             images.push_back({*seq, name});
     }
-    std::stable_sort(images.begin(), images.end(), [](const RecordImage &a, const RecordImage &b) {
-        return a.seq.toLongLong() < b.seq.toLongLong();
-    });
+    std::stable_sort(images.begin(), images.end(),
+                     [](const RecordImageFile &a, const RecordImageFile &b) {
+                         return a.seq.toLongLong() < b.seq.toLongLong();
+                     });
     return images;
 }
 
@@ -93,23 +82,16 @@ std::optional<QString> load_history_on_startup(RecordStore &store, bool has_imag
         QDir().mkpath(store.folder());
         return std::nullopt;
     }
-    const std::vector<RecordImage> images = list_record_images(store.folder());
+    const std::vector<RecordImageFile> images = list_record_images(store.folder());
     QList<StoredRecord> restored;
     if (has_image_library) {
-        for (const RecordImage &record : images) {
-            const std::optional<QImage> image =
-                load_image(history_image_path(record.file_name, store.folder()), &error);
-            if (!image) {
-                print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(record.seq), error);
-                continue;
-            }
+        for (const RecordImageFile &record : images)
             restored.append(
-                {record.seq, *image, lines.value(record.seq, placeholder_line(record.seq))});
-        }
+                {record.seq,
+                 RecordImage::from_file(history_image_path(record.file_name, store.folder())),
+                 lines.value(record.seq, placeholder_line(record.seq))});
     }
     // Announced also when empty: the views drop what they showed before.
     store.add_restored(restored);
-    if (restored.isEmpty())
-        return std::nullopt;
-    return RESTORE_DONE_MESSAGE;
+    return std::nullopt;
 }

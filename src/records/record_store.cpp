@@ -1,11 +1,13 @@
 #include "record_store.h"
 
+#include "core/diagnostics.h"
 #include "records/record_format.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <malloc.h>
 
 namespace {
 
@@ -26,6 +28,12 @@ void sort_by_number(QList<HistoryLine> &lines)
 RecordStore::RecordStore(const QString &folder, QObject *parent)
     : QObject(parent), image_folder(folder), history_path(folder + QStringLiteral("/history.txt"))
 {
+    qRegisterMetaType<DecodedImage>();
+    // glibc raises its mmap threshold to the size of the first large block freed, and from then
+    // on keeps freed full-size images (8 MiB each) in its heaps: a restore left hundreds of MiB
+    // resident. Fixed, each one goes back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    connect(&loader, &ThumbnailLoader::ready, this, &RecordStore::on_loaded);
 }
 
 QString RecordStore::take_next_sequence()
@@ -67,11 +75,33 @@ QStringList RecordStore::lines() const
     return out;
 }
 
-void RecordStore::add(const QString &seq, const QImage &image, const QString &line)
+// A small image is its own thumbnail source; a large one is scaled on the loader's threads, as
+// the GUI thread would spend tens of milliseconds on a full-screen one.
+RecordImage RecordStore::picture_of(const QString &seq, const QImage &image, const QString &path)
+{
+    const QSize box = thumbnail_source_box(screen_pixel_ratio());
+    if (image.isNull() || (image.width() <= box.width() && image.height() <= box.height())) {
+        RecordImage picture(image);
+        if (!picture.isNull() && !path.isEmpty()) {
+            picture = RecordImage::from_capture(image, path);
+            picture.set_source(image.size(), image);
+        }
+        return picture;
+    }
+    RecordImage picture = RecordImage::from_capture(image, path);
+    const quint64 id = ++next_job;
+    jobs.insert(id, {seq, picture, QString()});
+    loader.scale(id, image, box);
+    return picture;
+}
+
+void RecordStore::add(const QString &seq, const QImage &image, const QString &line,
+                      const QString &path)
 {
     pending.remove(seq);
-    table.insert_or_replace(seq, {image, line});
-    Q_EMIT record_added({seq, image, line});
+    const RecordImage picture = picture_of(seq, image, path);
+    table.insert_or_replace(seq, {picture, line});
+    Q_EMIT record_added({seq, picture, line});
 }
 
 void RecordStore::add_restored(const QList<StoredRecord> &records)
@@ -82,6 +112,69 @@ void RecordStore::add_restored(const QList<StoredRecord> &records)
             raise_counter_past(*number);
     }
     Q_EMIT records_restored(records);
+    restored = records;
+    restore_errors.clear();
+    // Newest first: the records on view at the left end of the strip fill in first, the newest
+    // with its full image for the viewer.
+    const QSize box = thumbnail_source_box(screen_pixel_ratio());
+    bool first = true;
+    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+        const StoredRecord &record = records[i];
+        if (record.image.path().isEmpty() || !record.image.source_pending())
+            continue;
+        const quint64 id = ++next_job;
+        jobs.insert(id, record);
+        restore_jobs.insert(id, int(i));
+        loader.decode(id, record.image.path(), box, first);
+        first = false;
+    }
+    if (restore_jobs.isEmpty())
+        finish_restore();
+}
+
+void RecordStore::on_loaded(quint64 id, const DecodedImage &result)
+{
+    StoredRecord record = jobs.take(id);
+    const std::optional<int> restore_index =
+        restore_jobs.contains(id) ? std::optional<int>(restore_jobs.take(id)) : std::nullopt;
+    if (result.error.isEmpty()) {
+        record.image.set_source(result.size, result.source);
+        Q_EMIT image_ready(record, result.full);
+    } else if (restore_index) {
+        restore_errors.insert(*restore_index, result.error);
+    }
+    if (restore_index && restore_jobs.isEmpty())
+        finish_restore();
+}
+
+void RecordStore::finish_restore()
+{
+    QList<StoredRecord> failed;
+    for (auto it = restore_errors.cbegin(); it != restore_errors.cend(); ++it) {
+        const StoredRecord &record = restored[it.key()];
+        print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(record.seq), it.value());
+        failed.append(record);
+        Record *entry = table.find(record.seq);
+        if (!entry || !(entry->image == record.image))
+            continue;
+        // Of two files with one number the later one is in the table; when it fails, the
+        // earlier one takes its place, as if it had not been listed.
+        std::optional<StoredRecord> earlier;
+        for (int i = it.key() - 1; i >= 0 && !earlier; --i) {
+            if (restored[i].seq == record.seq && !restore_errors.contains(i))
+                earlier = restored[i];
+        }
+        if (earlier)
+            *entry = {earlier->image, earlier->line};
+        else
+            table.remove(record.seq);
+    }
+    const int shown = int(restored.size() - failed.size());
+    restored.clear();
+    restore_errors.clear();
+    if (!failed.isEmpty())
+        Q_EMIT restore_failed(failed);
+    Q_EMIT restore_finished(shown);
 }
 
 void RecordStore::replace_line(const QString &seq, const QString &line)
@@ -98,7 +191,7 @@ void RecordStore::replace_image(const QString &seq, const QImage &image)
     Record *record = table.find(seq);
     if (!record)
         return;
-    record->image = image;
+    record->image = picture_of(seq, image, QString());
     Q_EMIT record_changed({seq, record->image, record->line});
 }
 

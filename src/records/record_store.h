@@ -3,8 +3,11 @@
 #include "core/constants.h"
 #include "records/history_file.h"
 #include "records/record_table.h"
+#include "records/thumbnail_loader.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -14,10 +17,11 @@
 struct StoredRecord
 {
     QString seq;
-    QImage image;
+    RecordImage image;
     QString line;
 };
 Q_DECLARE_METATYPE(StoredRecord)
+Q_DECLARE_METATYPE(DecodedImage)
 
 // Owns the records of the history folder: the record table, the numbering, and the folder with
 // its image files and history file. Every change to the records goes through here and is
@@ -52,12 +56,18 @@ public:
     // Every record line, in table order.
     QStringList lines() const;
 
-    // A finished capture. A sequence string already in the table takes the new record in its
-    // old place.
-    void add(const QString &seq, const QImage &image, const QString &line);
-    // The records found on disk at start-up, ascending; announced at once so that views lay
-    // themselves out once.
+    // A finished capture, with the file its image was saved to (none when the save failed). A
+    // sequence string already in the table takes the new record in its old place. A large
+    // image's thumbnail source is made on the loader's threads and announced by image_ready.
+    void add(const QString &seq, const QImage &image, const QString &line,
+             const QString &path = QString());
+    // The records found on disk at start-up, ascending; announced at once, captions and all, so
+    // that views lay themselves out once. Pictures given as files are decoded on the loader's
+    // threads, newest first, each announced by image_ready (the newest with its full image); a
+    // file that does not decode is reported, taken out again by restore_failed, and
+    // restore_finished ends the restore.
     void add_restored(const QList<StoredRecord> &records);
+    bool restoring() const { return !restore_jobs.isEmpty(); }
 
     // The record keeps its place, and the other of its two parts.
     void replace_line(const QString &seq, const QString &line);
@@ -82,11 +92,28 @@ Q_SIGNALS:
     // Every sequence string handed to remove, also those without a table entry: a view may
     // still show them.
     void records_removed(const QStringList &seqs);
+    // A record's thumbnail source is ready; full is the decoded image when one was asked for.
+    void image_ready(const StoredRecord &record, const QImage &full);
+    // Restored records whose files did not decode: out of the table again, in ascending order.
+    void restore_failed(const QList<StoredRecord> &records);
+    // How many restored records could be shown.
+    void restore_finished(int restored);
 
 private:
+    RecordImage picture_of(const QString &seq, const QImage &image, const QString &path);
+    void on_loaded(quint64 id, const DecodedImage &result);
+    void finish_restore();
+
     QString image_folder;
     QString history_path;
     qint64 save_counter = 1;
     QSet<QString> pending;
     RecordTable table;
+    ThumbnailLoader loader;
+    quint64 next_job = 0;
+    QHash<quint64, StoredRecord> jobs;
+    // The restore's decoding jobs, by their place in the restored list.
+    QHash<quint64, int> restore_jobs;
+    QList<StoredRecord> restored;
+    QMap<int, QString> restore_errors;
 };

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "records/record_image.h"
+
 #include <QImage>
 #include <QString>
 #include <utility>
 #include <vector>
 
-// One record as the program holds it: the image the viewer shows and the record line.
+// One record as the program holds it: its picture and the record line.
 struct Record
 {
-    QImage image;
+    RecordImage image;
     QString line;
 };
 

@@ -1,5 +1,6 @@
 #include "records_panel.h"
 
+#include "core/diagnostics.h"
 #include "records/image_viewer.h"
 #include "records/record_format.h"
 #include "records/thumbnail_strip.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -99,13 +101,24 @@ RecordsPanel::RecordsPanel(RecordStore &store, const ConfigMap &config, bool has
     connect(&store, &RecordStore::records_restored, this, &RecordsPanel::on_records_restored);
     connect(&store, &RecordStore::record_changed, this, &RecordsPanel::on_record_changed);
     connect(&store, &RecordStore::records_removed, this, &RecordsPanel::on_records_removed);
+    connect(&store, &RecordStore::image_ready, this, &RecordsPanel::on_image_ready);
+    connect(&store, &RecordStore::restore_failed, this, &RecordsPanel::on_restore_failed);
+    connect(&store, &RecordStore::restore_finished, this, &RecordsPanel::on_restore_finished);
 }
 
-void RecordsPanel::update_main_display(const QImage &image, const QString &record_line)
+void RecordsPanel::update_main_display(const RecordImage &image, const QString &record_line)
 {
     if (image.isNull())
         return;
-    image_viewer->show_image(image);
+    // Only the record on view is held at full size: it is decoded again from its file.
+    QString error;
+    const QImage full = image.full(&error);
+    if (full.isNull()) {
+        print_diagnostic(QStringLiteral("メイン画像更新エラー"), error);
+        return;
+    }
+    awaited_image = RecordImage();
+    image_viewer->show_image(full);
     current_selected_seq = split_record_line(record_line).seq;
     current_line = record_line;
     thumb_strip->update_thumbnail_highlight(*current_selected_seq);
@@ -159,7 +172,12 @@ void RecordsPanel::on_list_select()
 void RecordsPanel::on_record_added(const StoredRecord &record)
 {
     // Captures finish in any order; the list stays ordered by number as after a restart.
-    list_widget->insertItem(row_by_number(*list_widget, record.seq), list_text_of(record.line));
+    {
+        // The selected entries move down a row and the list reports a selection change: the
+        // selected record would be decoded again, only to be replaced by the new one below.
+        const QSignalBlocker quiet(list_widget);
+        list_widget->insertItem(row_by_number(*list_widget, record.seq), list_text_of(record.line));
+    }
     update_main_display(record.image, record.line);
     thumb_strip->add_thumbnail_to_timeline(record.image, record.seq, record.line);
 }
@@ -175,13 +193,67 @@ void RecordsPanel::on_records_restored(const QList<StoredRecord> &records)
     thumb_strip->add_thumbnails(records);
     if (records.isEmpty())
         return;
-    update_main_display(records.last().image, records.last().line);
+    const StoredRecord &last = records.last();
+    if (last.image.source_pending()) {
+        // Current at once, shown when the store has decoded it.
+        awaited_image = last.image;
+        current_selected_seq = last.seq;
+        current_line = last.line;
+        thumb_strip->update_thumbnail_highlight(last.seq);
+    } else {
+        update_main_display(last.image, last.line);
+    }
     adjust_thumbnails_by_sash();
+}
+
+void RecordsPanel::on_image_ready(const StoredRecord &record, const QImage &full)
+{
+    thumb_strip->image_ready(record.seq, record.image);
+    if (!awaited_image.isNull() && awaited_image == record.image && !full.isNull()) {
+        awaited_image = RecordImage();
+        image_viewer->show_image(full);
+    }
+}
+
+void RecordsPanel::on_restore_failed(const QList<StoredRecord> &records)
+{
+    for (const StoredRecord &record : records) {
+        if (thumb_strip->remove_thumbnail_of(record.seq, record.image))
+            remove_list_entry(record.seq);
+        if (awaited_image == record.image) {
+            awaited_image = RecordImage();
+            current_selected_seq.reset();
+            current_line.clear();
+        }
+    }
+}
+
+void RecordsPanel::on_restore_finished(int restored)
+{
+    // The newest record did not decode: the newest that did is current instead.
+    if (restored > 0 && !current_selected_seq && !store.thumbnail_refs().empty()) {
+        const RecordTable::Item *newest = nullptr;
+        for (const RecordTable::Item &item : store.thumbnail_refs().items()) {
+            if (!newest || item.first.toLongLong() >= newest->first.toLongLong())
+                newest = &item;
+        }
+        update_main_display(newest->second.image, newest->second.line);
+    }
 }
 
 void RecordsPanel::on_record_changed(const StoredRecord &record)
 {
     thumb_strip->set_record(record.seq, record.image, record.line);
+}
+
+void RecordsPanel::remove_list_entry(const QString &seq)
+{
+    for (int row = 0; row < list_widget->count(); ++row) {
+        if (parse_list_item_text(list_widget->item(row)->text()).seq == seq) {
+            delete list_widget->takeItem(row);
+            return;
+        }
+    }
 }
 
 void RecordsPanel::on_records_removed(const QStringList &seqs)

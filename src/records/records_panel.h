@@ -32,7 +32,7 @@ public:
     const QString &selected_line() const { return current_line; }
 
     // Makes a record current: the viewer shows its image and its thumbnail is highlighted.
-    void update_main_display(const QImage &image, const QString &record_line);
+    void update_main_display(const RecordImage &image, const QString &record_line);
     // No record is current any more; the viewer shows the text instead.
     void clear_display(const QString &text);
     void adjust_thumbnails_by_sash();
@@ -49,6 +49,10 @@ private:
     void on_records_restored(const QList<StoredRecord> &records);
     void on_record_changed(const StoredRecord &record);
     void on_records_removed(const QStringList &seqs);
+    void on_image_ready(const StoredRecord &record, const QImage &full);
+    void on_restore_failed(const QList<StoredRecord> &records);
+    void on_restore_finished(int restored);
+    void remove_list_entry(const QString &seq);
 
     RecordStore &store;
     const ConfigMap &config;
@@ -57,4 +61,6 @@ private:
     ThumbnailStrip *thumb_strip = nullptr;
     std::optional<QString> current_selected_seq;
     QString current_line;
+    // The restored record that is current while its image is still being decoded.
+    RecordImage awaited_image;
 };

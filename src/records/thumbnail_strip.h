@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/record_image.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -25,12 +27,18 @@ public:
 
     // A new thumbnail at its place by number (the highest at the left), created at the
     // configured thumb_height.
-    void add_thumbnail_to_timeline(const QImage &image, const QString &seq,
+    void add_thumbnail_to_timeline(const RecordImage &image, const QString &seq,
                                    const QString &record_line, bool refresh_layout = true);
-    // Many thumbnails at once, laid out once.
+    // Many thumbnails, made a few at a time from the highest number down, so that the window
+    // answers while a long history fills the strip.
     template <typename Records> void add_thumbnails(const Records &records);
+    bool filling() const { return !waiting.isEmpty(); }
 
-    void set_record(const QString &seq, const QImage &image, const QString &record_line);
+    void set_record(const QString &seq, const RecordImage &image, const QString &record_line);
+    // The picture's source is ready: the thumbnails showing it are drawn.
+    void image_ready(const QString &seq, const RecordImage &image);
+    // Takes out the thumbnail that shows this picture; whether there was one.
+    bool remove_thumbnail_of(const QString &seq, const RecordImage &image);
     // The record's thumbnail shows a text in place of its image until it is next drawn.
     void show_text(const QString &seq, const QString &text);
     void remove_thumbnails(const QStringList &seqs);
@@ -47,11 +55,21 @@ public:
     QList<ThumbnailWidget *> thumbnails() const;
 
 Q_SIGNALS:
-    void clicked(const QImage &image, const QString &record_line);
+    void clicked(const RecordImage &image, const QString &record_line);
     void right_clicked(const QString &seq);
 
 private:
-    int position_by_number(const QString &seq) const;
+    struct Waiting
+    {
+        RecordImage image;
+        QString seq;
+        QString line;
+    };
+    void fill_some();
+    ThumbnailWidget *thumbnail_of(const QString &seq, const RecordImage &image) const;
+    void insert_thumbnail(const RecordImage &image, const QString &seq, const QString &record_line,
+                          bool refresh_layout, bool older);
+    int position_by_number(const QString &seq, bool older) const;
     void begin_bulk();
     void end_bulk();
 
@@ -64,12 +82,17 @@ private:
     QHBoxLayout *thumb_layout = nullptr;
     QHash<QString, QPointer<ThumbnailWidget>> thumbs;
     std::optional<QString> highlighted_seq;
+    // The thumbnails still to be made, highest number last.
+    QList<Waiting> waiting;
+    // The height of the last sizing pass, for thumbnails made after it.
+    int sized_height = 0;
 };
 
 template <typename Records> void ThumbnailStrip::add_thumbnails(const Records &records)
 {
-    begin_bulk();
+    const bool idle = waiting.isEmpty();
     for (const auto &record : records)
-        add_thumbnail_to_timeline(record.image, record.seq, record.line, false);
-    end_bulk();
+        waiting.append({record.image, record.seq, record.line});
+    if (idle && !waiting.isEmpty())
+        fill_some();
 }

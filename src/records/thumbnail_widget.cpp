@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-ThumbnailWidget::ThumbnailWidget(const QImage &image, const QString &seq_str,
+ThumbnailWidget::ThumbnailWidget(const RecordImage &image, const QString &seq_str,
                                  const QString &history_line, int height_hint,
                                  bool has_image_library, QWidget *parent)
     : QWidget(parent), image(image), seq_str(seq_str), history_line(history_line),
@@ -36,26 +36,56 @@ ThumbnailWidget::ThumbnailWidget(const QImage &image, const QString &seq_str,
 
 void ThumbnailWidget::update_image_display()
 {
-    if (image.isNull())
+    draw_when_shown = false;
+    const QImage source = image.source();
+    if (source.isNull())
         return;
     // Scaled straight to device pixels, so that a scaled display does not scale it again.
     const qreal ratio = devicePixelRatioF();
     const QSize box = thumbnail_image_box(height_hint);
-    const RenderedPixmap rendered = render_scaled_pixmap(
-        image, QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)), has_image_library,
-        ratio);
+    const QSize device_box(qRound(box.width() * ratio), qRound(box.height() * ratio));
+    // The size that the full image would scale to; the source may be a smaller copy of it.
+    const QSize full = image.size().isValid() ? image.size() : source.size();
+    const RenderedPixmap rendered =
+        render_scaled_pixmap(source, full.scaled(device_box, Qt::KeepAspectRatio),
+                             has_image_library, ratio, Qt::IgnoreAspectRatio);
     if (!rendered.error.isEmpty()) {
         print_diagnostic(QStringLiteral("サムネイル描画エラー"), rendered.error);
         return;
     }
     lbl_image->setPixmap(rendered.pixmap);
+    drawn_height = height_hint;
+    drawn_source = source.cacheKey();
 }
 
+// A sizing pass touches every thumbnail of a long history: one drawn as wanted is left alone, and
+// one out of the strip's sight is drawn only when it comes into sight.
 void ThumbnailWidget::set_height(int h)
 {
     height_hint = std::max(MIN_THUMB_HEIGHT, h);
     apply_fixed_size();
+    if (drawn_as_wanted())
+        return;
+    if (isVisible() && visibleRegion().isEmpty()) {
+        draw_when_shown = true;
+        return;
+    }
     update_image_display();
+}
+
+bool ThumbnailWidget::drawn_as_wanted() const
+{
+    if (drawn_height != height_hint)
+        return false;
+    const QImage source = image.source();
+    return !source.isNull() && source.cacheKey() == drawn_source;
+}
+
+void ThumbnailWidget::paintEvent(QPaintEvent *event)
+{
+    if (draw_when_shown)
+        update_image_display();
+    QWidget::paintEvent(event);
 }
 
 void ThumbnailWidget::set_selected(bool selected)

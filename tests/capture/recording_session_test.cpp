@@ -5,6 +5,8 @@
 #include "support/wait.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -93,6 +95,83 @@ TEST(RecordingSession, GoingAwayWaitsForTheCapturesStillRunning)
                             .split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"001\tL-Click\tOpen", "002\tR-Click\tOpen"}));
+}
+
+TEST(RecordingSession, ABurstRunsOnAFewThreadsAndEveryClickBecomesARecord)
+{
+    Session s;
+    s.tesseract->delay_ms = 30;
+    s.window();
+    constexpr int clicks = 16;
+    for (int i = 0; i < clicks; ++i)
+        s.session().trigger_ocr_task(
+            {s.grabber->image, 460 + i, 385, 540 + i, 415, 500 + i, 400, "L-Click"});
+    EXPECT_EQ(s.session().running_workers().size(), clicks);
+    ASSERT_TRUE(process_events_until([&] {
+        return s.store().thumbnail_refs().size() == clicks &&
+               s.session().running_workers().isEmpty();
+    }));
+    EXPECT_GE(s.tesseract->most_at_once, 1);
+    EXPECT_LE(s.tesseract->most_at_once, std::clamp(QThread::idealThreadCount(), 1, 4));
+    QStringList newest_first;
+    for (int n = clicks; n >= 1; --n)
+        newest_first.append(QStringLiteral("%1   L-Click   Open").arg(n, 3, 10, QChar(u'0')));
+    EXPECT_EQ(s.list_texts(), newest_first);
+    EXPECT_EQ(s.strip_seqs().size(), clicks);
+}
+
+// A queued capture keeps a small part of the grab, and reads from it exactly what it would have
+// read from the whole grab: the crop, and the box around the click that OCR reads.
+TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
+{
+    Session s;
+    QImage screen(1920, 1080, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb(x % 251, y % 241, (x * 7 + y * 13) % 256));
+    struct Case
+    {
+        const char *name;
+        QRect rect; // end exclusive
+        QPoint click;
+        QSize kept;
+    };
+    const Case cases[] = {
+        {"the default box", {460, 385, 80, 30}, {500, 400}, {120, 40}},
+        {"a top-left corner", {-30, -10, 80, 30}, {10, 5}, {70, 25}},
+        {"a bottom-right corner", {1890, 1070, 80, 30}, {1919, 1079}, {61, 21}},
+        {"a window away from the click", {100, 100, 300, 200}, {600, 150}, {560, 200}},
+        {"the whole screen", {0, 0, 1920, 1080}, {500, 400}, {1920, 1080}},
+    };
+    for (const Case &c : cases) {
+        const CaptureRequest whole{screen,
+                                   c.rect.left(),
+                                   c.rect.top(),
+                                   c.rect.left() + c.rect.width(),
+                                   c.rect.top() + c.rect.height(),
+                                   c.click.x(),
+                                   c.click.y(),
+                                   "L-Click"};
+        const CaptureRequest kept = keep_what_the_capture_reads(whole);
+        EXPECT_EQ(kept.screenshot.size(), c.kept) << c.name;
+
+        QList<QImage> crops;
+        QList<QImage> read;
+        for (const CaptureRequest &request : {whole, kept}) {
+            const CaptureContext context{s.config(), s.facilities, QStringLiteral("history"),
+                                         s.store().history_file()};
+            OcrWorker worker(context, s.store().take_next_sequence(), request);
+            QSignalSpy finished(&worker, &OcrWorker::finished_signal);
+            worker.start();
+            worker.wait();
+            ASSERT_EQ(finished.size(), 1) << c.name;
+            crops.append(finished[0][2].value<QImage>());
+            read.append(s.tesseract->last_image);
+        }
+        EXPECT_EQ(crops[0], crops[1]) << c.name;
+        EXPECT_FALSE(read[0].isNull()) << c.name;
+        EXPECT_EQ(read[0], read[1]) << c.name;
+    }
 }
 
 TEST(RecordingSession, ACaptureWithoutAScreenshotUsesANumberAndLeavesNoRecord)

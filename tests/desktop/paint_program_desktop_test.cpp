@@ -36,7 +36,7 @@ TEST(PaintProgram, KolourPaintClosedUnchangedShowsTheRecordAgain)
     ASSERT_TRUE(test_image(64, 32, Qt::darkGreen).save("history/001_20250101090000.png", "PNG"));
     TempWorkingDirectory::write("history/history.txt", "001\tL-Click\tOK\n");
     const QByteArray before = TempWorkingDirectory::read("history/001_20250101090000.png");
-    world.window().restore_history();
+    world.restore_history();
 
     world.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tOK");
     QString window;

@@ -98,7 +98,7 @@ struct Bulk : TestWorld
         TempWorkingDirectory::write("history/history.txt", history);
         for (const QString &name : images)
             test_image(20, 10).save("history/" + name, "PNG");
-        window().restore_history();
+        restore_history();
     }
     // Opens the dialog, types the captions and saves.
     void edit(const QMap<QString, QString> &captions)

@@ -53,7 +53,7 @@ struct Paint : TestWorld
         test_image(20, 10).save("history/002_20250101090000.png", "PNG");
         TempWorkingDirectory::write("history/history.txt",
                                     "001\tL-Click\tone\n002\tL-Click\ttwo\n");
-        window().restore_history();
+        restore_history();
         panel().update_main_display(store().find("001")->image, store().find("001")->line);
         // The window's first sizing pass would draw the thumbnails over the lock text.
         QTest::qWait(150);

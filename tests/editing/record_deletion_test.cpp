@@ -27,7 +27,7 @@ struct Deletion : TestWorld
             lines += (seq + "\tL-Click\tcap " + seq + "\n").toUtf8();
         }
         TempWorkingDirectory::write("history/history.txt", lines + extra_lines);
-        window().restore_history();
+        restore_history();
     }
     static void image(const QString &name) { test_image(20, 10).save("history/" + name, "PNG"); }
     static QStringList files()

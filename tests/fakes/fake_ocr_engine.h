@@ -3,6 +3,7 @@
 #include "platform/ocr_engine.h"
 #include "platform/platform_error.h"
 
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <optional>
@@ -19,14 +20,21 @@ public:
     // How long each recognition takes.
     std::atomic<int> delay_ms{0};
     std::atomic<int> calls{0};
+    // The most recognitions that ran at the same time.
+    std::atomic<int> most_at_once{0};
     QSize last_size;
     QImage last_image;
 
     QString recognize(const QImage &image) override
     {
         ++calls;
+        const int now = ++running;
+        for (int most = most_at_once; now > most && !most_at_once.compare_exchange_weak(most, now);)
+            ;
         if (delay_ms > 0)
             QThread::msleep(delay_ms);
+        --running;
+        const QMutexLocker lock(&mutex);
         last_size = image.size();
         last_image = image;
         if (fails)
@@ -41,10 +49,15 @@ public:
         ++calls;
         if (delay_ms > 0)
             QThread::msleep(delay_ms);
+        const QMutexLocker lock(&mutex);
         last_size = image.size();
         last_image = image;
         if (fails)
             throw PlatformError(QStringLiteral("engine refused the image"));
         return *words;
     }
+
+private:
+    std::atomic<int> running{0};
+    QMutex mutex;
 };

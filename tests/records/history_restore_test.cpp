@@ -34,7 +34,7 @@ struct History : TestWorld
         TempWorkingDirectory::write("history/" + name, bytes);
     }
 
-    void restore() { window().restore_history(); }
+    void restore() { restore_history(); }
 
     // Every file and folder of the working directory, files with their bytes.
     static QMap<QString, QByteArray> disk()
@@ -314,6 +314,48 @@ TEST(HistoryRestore, DamagedFoldersGiveBackEveryRecordTheyCan)
                   c.restored ? RESTORE_DONE_MESSAGE : QStringLiteral("システム待機中..."));
         EXPECT_EQ(History::disk(), before);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Memory is bounded by what is on screen: the record on view is decoded at full size, every
+// other one keeps only a source of the largest thumbnail's size, a new capture included once its
+// source is made.
+TEST(HistoryRestore, OnlyTheRecordOnViewIsKeptAtFullSize)
+{
+    History h;
+    h.file("history.txt", "001\tL-Click\ta\n002\tL-Click\tb\n");
+    h.image("001_20240101090000.png", 800, 600);
+    h.image("002_20240101090000.png", 900, 600);
+    h.restore();
+    const QSize box = thumbnail_source_box(screen_pixel_ratio());
+    const auto small_only = [&](const char *seq) {
+        const RecordImage &image = h.store().find(seq)->image;
+        EXPECT_TRUE(image.held().isNull()) << seq;
+        const QImage source = image.source();
+        EXPECT_FALSE(source.isNull()) << seq;
+        EXPECT_LE(source.width(), box.width()) << seq;
+        EXPECT_LE(source.height(), box.height()) << seq;
+    };
+    small_only("001");
+    small_only("002");
+    EXPECT_EQ(h.store().find("002")->image.size(), QSize(900, 600));
+    EXPECT_EQ(h.viewer().current_image().size(), QSize(900, 600));
+
+    h.list().item(1)->setSelected(true);
+    EXPECT_EQ(h.viewer().current_image().size(), QSize(800, 600)) << "decoded from its file";
+    small_only("001");
+
+    const QImage capture = test_image(1200, 700, Qt::darkRed);
+    ASSERT_TRUE(capture.save("history/003_20240101090000.png"));
+    h.store().add("003", capture, "003\tL-Click\tc", "history/003_20240101090000.png");
+    EXPECT_EQ(h.viewer().current_image(), capture);
+    ASSERT_TRUE(
+        process_events_until([&] { return !h.store().find("003")->image.source_pending(); }));
+    small_only("003");
+    EXPECT_FALSE(h.strip_pane().thumbnail("003")->lbl_image->pixmap().isNull());
 }
 
 } // namespace

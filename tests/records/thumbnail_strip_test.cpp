@@ -67,7 +67,7 @@ TEST(ThumbnailWidget, ClicksCarryItsOwnFieldsAtThatMoment)
     QTest::mouseClick(&thumb, Qt::MiddleButton);
 
     ASSERT_EQ(clicked.size(), 1);
-    EXPECT_EQ(clicked[0][0].value<QImage>().size(), QSize(50, 20));
+    EXPECT_EQ(clicked[0][0].value<RecordImage>().size(), QSize(50, 20));
     EXPECT_EQ(clicked[0][1].toString(), "007\tL-Click\tedited");
     ASSERT_EQ(right_clicked.size(), 1);
     EXPECT_EQ(right_clicked[0][0].toString(), "007");

@@ -16,6 +16,7 @@
 #include "records/thumbnail_widget.h"
 #include "settings/configuration.h"
 #include "support/temp_cwd.h"
+#include "support/wait.h"
 
 #include <QColor>
 #include <QImage>
@@ -97,6 +98,12 @@ public:
         return *main_window;
     }
     RecordsPanel &panel() { return window().records_panel(); }
+    // The start-up restore, until its last image is decoded.
+    void restore_history()
+    {
+        window().restore_history();
+        process_events_until([this] { return !store().restoring() && !strip_pane().filling(); });
+    }
 
     // The window and the session go, as at the program's exit; the folder stays.
     void end_session()
