@@ -1,7 +1,7 @@
 #include "bench_util.h"
+#include "core/memory_release.h"
 
 #include <QApplication>
-
 #include <cstdio>
 
 // Prints figures; asserts nothing. Each benchmark adds itself to the list below.
@@ -9,6 +9,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does, so that memory figures are its own.
+    return_large_blocks_to_system();
     QApplication app(argc, argv);
     const QStringList only = app.arguments().mid(1);
     int ran = 0;

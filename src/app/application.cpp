@@ -4,6 +4,7 @@
 #include "capture/recording_session.h"
 #include "core/constants.h"
 #include "core/diagnostics.h"
+#include "core/memory_release.h"
 #include "platform/facilities.h"
 #include "platform/posix/folder_lock.h"
 #include "platform/posix/termination_signals.h"
@@ -43,6 +44,7 @@ int run_application(int argc, char **argv)
     if (folder_lock.state() == FolderLock::State::Unavailable)
         print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
 
+    return_large_blocks_to_system();
     const Facilities facilities = probe_facilities();
 
     Configuration configuration;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <malloc.h>
 
 namespace {
 
@@ -29,10 +28,6 @@ RecordStore::RecordStore(const QString &folder, QObject *parent)
     : QObject(parent), image_folder(folder), history_path(folder + QStringLiteral("/history.txt"))
 {
     qRegisterMetaType<DecodedImage>();
-    // glibc raises its mmap threshold to the size of the first large block freed, and from then
-    // on keeps freed full-size images (8 MiB each) in its heaps: a restore left hundreds of MiB
-    // resident. Fixed, each one goes back to the system when it is freed.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     connect(&loader, &ThumbnailLoader::ready, this, &RecordStore::on_loaded);
 }
 

@@ -1,0 +1,12 @@
+#include "memory_release.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+void return_large_blocks_to_system()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
