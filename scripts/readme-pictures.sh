@@ -28,7 +28,9 @@ printf '[Settings]\nwin_geometry = 900x620+40+40\nsash_pos = 400\nwidth = 240\nh
   # Start, at the right of the top bar.
   xdotool mousemove $((40 + 900 - 152)) $((40 + 25)) click 1
   sleep 1
-  for at in "1040 200" "1080 300" "1180 420" "1300 250" "1100 560" "1400 480"; do
+  # Controls that open nothing: an entry, a check box, a radio button, two toggle buttons, an
+  # entry (a file chooser, a combo box or a link would put a window over the others).
+  for at in "1075 205" "1000 420" "1180 420" "1413 117" "1413 165" "1140 253"; do
     set -- $at
     xdotool mousemove "$1" "$2" click 1
     sleep 1.2
