@@ -50,7 +50,10 @@ int init_atspi_once()
 {
     static std::once_flag once;
     static int status = -1;
-    std::call_once(once, [] { status = atspi_init(); });
+    std::call_once(once, [] {
+        status = atspi_init();
+        atspi_set_timeout(250, 250);
+    });
     return status;
 }
 

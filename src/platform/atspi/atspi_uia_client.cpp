@@ -133,7 +133,8 @@ AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
         if (!rect || !rect->contains(point))
             continue;
         const qint64 area = qint64(rect->width()) * rect->height();
-        if (!best || area < best_area) {
+        // Hidden pages of a stack keep their children's extents.
+        if ((!best || area < best_area) && is_showing(child.get())) {
             best = std::move(child);
             best_area = area;
         }
@@ -193,6 +194,9 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
             if (error)
                 fail(QStringLiteral("座標の要素を取得できません"), error);
         }
+        // GTK answers with a child that is not on screen at times (a hidden button of the page).
+        if (child && child.get() != current.get() && !is_showing(child.get()))
+            child.reset();
         if (!child || child.get() == current.get())
             child = smallest_child_at(current.get(), point);
         if (!child || child.get() == current.get())
