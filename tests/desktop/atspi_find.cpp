@@ -1,5 +1,7 @@
 #include "atspi_find.h"
 
+#include "desktop/child_process.h"
+
 AccessiblePtr application_of(pid_t pid)
 {
     const AccessiblePtr desktop(atspi_get_desktop(0));
@@ -78,4 +80,18 @@ QStringList names_of(AtspiAccessible *node, AtspiRole role)
             names += names_of(child.get(), role);
     }
     return names;
+}
+
+std::optional<QRect> wait_for_showing(pid_t pid, AtspiRole role, const QString &name,
+                                      int timeout_ms)
+{
+    std::optional<QRect> found;
+    wait_until(
+        [&] {
+            const AccessiblePtr app = application_of(pid);
+            found = app ? find_showing(app.get(), role, name) : std::nullopt;
+            return found.has_value();
+        },
+        timeout_ms);
+    return found;
 }

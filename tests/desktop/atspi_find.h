@@ -24,5 +24,9 @@ QStringList names_of(AtspiAccessible *node, AtspiRole role);
 // The on-screen extents of the first showing element with this role and name, depth first.
 std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name);
 
+// The same in the application of a process, waited for until it shows or timeout_ms passed.
+std::optional<QRect> wait_for_showing(pid_t pid, AtspiRole role, const QString &name,
+                                      int timeout_ms);
+
 // The extents of every showing element with this role, depth first.
 QList<QRect> find_all_showing(AtspiAccessible *node, AtspiRole role);

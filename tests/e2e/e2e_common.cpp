@@ -1,5 +1,8 @@
 #include "e2e_common.h"
 
+#include <QBuffer>
+#include <QImage>
+
 std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour)
 {
     std::optional<QRect> found;
@@ -52,4 +55,15 @@ bool click_at(QPoint point, int button)
 bool press_toggle(QPoint toggle)
 {
     return click_at(toggle, 1) && move_pointer(toggle + QPoint(0, 80));
+}
+
+QByteArray solid_png(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }

@@ -4,6 +4,8 @@
 #include "e2e/torebina_process.h"
 #include "support/qt_print.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -27,6 +29,9 @@ inline constexpr int DEADLINE_MS = 30000;
 // The background of the program's start and stop button.
 inline constexpr QRgb START_GREEN = 0xff27ae60;
 inline constexpr QRgb STOP_RED = 0xffc0392b;
+
+// The bytes of a PNG of one colour, for records put on disk before the program starts.
+QByteArray solid_png(int width, int height, QColor colour = Qt::darkCyan);
 
 inline QPoint centre(const QRect &rect)
 {

@@ -4,7 +4,6 @@
 #include "platform/x11/x11_window_system.h"
 #include "support/tmpfs_mount.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -25,21 +24,10 @@ const QStringList SETTINGS = {QStringLiteral("capture_cursor = False"),
                               QStringLiteral("win_geometry = 760x560+100+60")};
 const QString FAILED_ENTRY = QStringLiteral("   L-Click   エラーにより取得失敗");
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // One record on disk from an earlier run.
 QMap<QString, QByteArray> one_record()
 {
-    return {{QStringLiteral("001_20250101090000.png"), png(40, 20)},
+    return {{QStringLiteral("001_20250101090000.png"), solid_png(40, 20)},
             {QStringLiteral("history.txt"), "001\tL-Click\tbefore\n"}};
 }
 

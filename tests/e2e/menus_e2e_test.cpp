@@ -3,37 +3,10 @@
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Where an element of the program shows, found on the accessibility bus as a screen reader finds
-// it; waits until it shows.
-std::optional<QRect> wait_for_element(pid_t pid, AtspiRole role, const QString &name)
-{
-    std::optional<QRect> found;
-    wait_until(
-        [&] {
-            const AccessiblePtr app = application_of(pid);
-            found = app ? find_showing(app.get(), role, name) : std::nullopt;
-            return found.has_value();
-        },
-        DEADLINE_MS);
-    return found;
-}
 
 // The user deletes a record through the list's context menu: a right click on its entry, the
 // menu's last entry, Yes in the confirmation. The wiring from the real widgets to the files.
@@ -47,16 +20,16 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
     ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
 
     TorebinaProcess app({QStringLiteral("win_geometry = 760x560+100+60")}, {},
-                        {{QStringLiteral("001_20250101090000.png"), png(40, 20)},
-                         {QStringLiteral("002_20250101090000.png"), png(41, 20)},
-                         {QStringLiteral("003_20250101090000.png"), png(42, 20)},
+                        {{QStringLiteral("001_20250101090000.png"), solid_png(40, 20)},
+                         {QStringLiteral("002_20250101090000.png"), solid_png(41, 20)},
+                         {QStringLiteral("003_20250101090000.png"), solid_png(42, 20)},
                          {QStringLiteral("history.txt"),
                           "001\tL-Click\tone\n002\tL-Click\ttwo\n003\tL-Click\tthree\n"}});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(wait_for_toggle(screen, START_GREEN)) << "the main window did not show";
 
-    const std::optional<QRect> entry = wait_for_element(app.process_id(), ATSPI_ROLE_LIST_ITEM,
-                                                        QStringLiteral("002   L-Click   two"));
+    const std::optional<QRect> entry = wait_for_showing(
+        app.process_id(), ATSPI_ROLE_LIST_ITEM, QStringLiteral("002   L-Click   two"), DEADLINE_MS);
     ASSERT_TRUE(entry) << "the restored entry did not show";
     // The popup menu is not on the accessibility bus: seen on the screen beside the pointer, it
     // has the keyboard, and Up from no entry reaches the last one.
@@ -67,8 +40,8 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
         << "no context menu";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
 
-    const std::optional<QRect> yes =
-        wait_for_element(app.process_id(), ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Yes"));
+    const std::optional<QRect> yes = wait_for_showing(app.process_id(), ATSPI_ROLE_PUSH_BUTTON,
+                                                      QStringLiteral("Yes"), DEADLINE_MS);
     ASSERT_TRUE(yes) << "no confirmation";
     ASSERT_TRUE(click_at(centre(*yes), 1));
 
@@ -76,8 +49,9 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
     EXPECT_EQ(app.history_images(),
               (QStringList{"001_20250101090000.png", "003_20250101090000.png"}));
     EXPECT_EQ(app.history_text(), "001\tL-Click\tone\n003\tL-Click\tthree\n");
-    EXPECT_TRUE(wait_for_element(app.process_id(), ATSPI_ROLE_LABEL,
-                                 QStringLiteral("通番 No.002 を正常に削除しました。")));
+    EXPECT_TRUE(wait_for_showing(app.process_id(), ATSPI_ROLE_LABEL,
+                                 QStringLiteral("通番 No.002 を正常に削除しました。"),
+                                 DEADLINE_MS));
     EXPECT_EQ(app.take_output(200), QStringList());
 }
 

@@ -16,15 +16,7 @@ public:
     explicit Program(pid_t pid) : pid(pid) {}
     std::optional<QRect> wait_for(AtspiRole role, const QString &name) const
     {
-        std::optional<QRect> found;
-        wait_until(
-            [&] {
-                const AccessiblePtr app = application_of(pid);
-                found = app ? find_showing(app.get(), role, name) : std::nullopt;
-                return found.has_value();
-            },
-            DEADLINE_MS);
-        return found;
+        return wait_for_showing(pid, role, name, DEADLINE_MS);
     }
     QList<QRect> all(AtspiRole role) const
     {

@@ -3,22 +3,13 @@
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(0x20, 0x70, 0xc0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+// The records' colour, apart from the strip's greys.
+const QColor RECORD_BLUE(0x20, 0x70, 0xc0);
 
 // The background of a thumbnail's caption line, and the border that the caption line takes over
 // from its thumbnail's style (normal, selected).
@@ -57,7 +48,7 @@ TEST(MainWindow, ThumbnailsAreVisibleToTheBottomOfTheirCaptions)
     for (int n = 1; n <= 12; ++n) {
         const QString seq = QStringLiteral("%1").arg(n, 3, 10, QChar(u'0'));
         history.insert(seq + QStringLiteral("_20250101090000.png"),
-                       png(n % 3 ? 80 : 400, n % 3 ? 30 : 250));
+                       solid_png(n % 3 ? 80 : 400, n % 3 ? 30 : 250, RECORD_BLUE));
         lines += (seq + QStringLiteral("\tL-Click\t保存する ") + seq + u'\n').toUtf8();
     }
     history.insert(QStringLiteral("history.txt"), lines);
