@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "bench_util.h"
+#include "capture/png_writer.h"
 #include "capture/recording_session.h"
 #include "editing/record_deletion.h"
 #include "fakes/fake_prompts.h"
@@ -60,7 +61,8 @@ const char ONLY_VARIABLE[] = "TOREBINA_RESTORE_BENCH_CASES";
 const char DIR_VARIABLE[] = "TOREBINA_RESTORE_BENCH_DIR";
 const char CASE_VARIABLE[] = "TOREBINA_RESTORE_BENCH_CASE";
 
-// Something like a desktop: flat panels, a title bar, lines of text.
+// Something like a desktop: flat panels, a title bar, lines of text; saved by the program's own
+// writer, as a capture is.
 QByteArray screenshot_png(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -77,11 +79,7 @@ QByteArray screenshot_png(QSize size)
         painter.drawText(size.width() / 5 + unit, y,
                          QStringLiteral("ファイル 編集 表示 record line %1 の本文").arg(y));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return encode_png(image).value_or(QByteArray());
 }
 
 void write_fixture(const QString &root, const Case &c)
@@ -182,12 +180,14 @@ void measure_in_this_process(const Case &c)
     std::vector<double> same_height;
     std::vector<double> new_height;
     std::vector<double> selects;
+    std::vector<double> selects_shown;
     std::vector<double> adds;
     std::vector<double> after_adds;
     double differences = 0;
     int compared = 0;
     double peak_after_first = 0;
     double resident_after_first = 0;
+    double resident_empty_window = 0;
     double deletion_ms = 0;
     int deleted = 0;
     for (int run = 0; run < c.runs; ++run) {
@@ -197,6 +197,8 @@ void measure_in_this_process(const Case &c)
         auto window = std::make_unique<MainWindow>(configuration, store, session, facilities);
         window->show();
         QApplication::processEvents();
+        if (run == 0)
+            resident_empty_window = resident_mib();
         {
             StallWatch watch;
             QElapsedTimer clock;
@@ -224,14 +226,19 @@ void measure_in_this_process(const Case &c)
         if (run == 0)
             resident_after_first = resident_mib();
 
-        // Selecting older records in the list; each one is shown at once.
+        // Selecting older records in the list: the time the GUI thread is held, and the time
+        // until the record's full picture is on view.
         QListWidget *list = window->records_panel().list();
         for (int row : {1, 7, 3, 20, 11}) {
-            selects.push_back(time_runs(1, [&] {
-                list->clearSelection();
-                list->item(std::min(row, list->count() - 1))->setSelected(true);
-            })[0]);
+            QElapsedTimer clock;
+            clock.start();
+            list->clearSelection();
+            list->item(std::min(row, list->count() - 1))->setSelected(true);
+            selects.push_back(clock.nsecsElapsed() / 1e6);
+            while (window->records_panel().decoding() && clock.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             QApplication::processEvents();
+            selects_shown.push_back(clock.nsecsElapsed() / 1e6);
         }
 
         const auto same = time_runs(5, [&] { window->adjust_thumbnails_by_sash(); });
@@ -304,8 +311,9 @@ void measure_in_this_process(const Case &c)
                 worst(stalls));
     std::printf("    events after the restore  median %8.1f ms of %zu\n", median_ms(settles),
                 settles.size());
-    std::printf("    selecting an older record median %8.1f ms, worst %.1f ms\n",
-                median_ms(selects), worst(selects));
+    std::printf("    selecting an older record median %8.1f ms, worst %.1f ms on the GUI thread; "
+                "on view after median %.1f ms, worst %.1f ms\n",
+                median_ms(selects), worst(selects), median_ms(selects_shown), worst(selects_shown));
     std::printf("    sizing pass, same height  median %8.1f ms of %zu\n", median_ms(same_height),
                 same_height.size());
     std::printf("    sizing pass, new height   median %8.1f ms, worst %.1f ms\n",
@@ -315,10 +323,10 @@ void measure_in_this_process(const Case &c)
     std::printf("    new record, GUI thread    median %8.1f ms, worst %.1f ms; longest event "
                 "after it %.1f ms\n",
                 median_ms(adds), worst(adds), worst(after_adds));
-    std::printf("    resident after restore           %8.1f MiB (%.1f MiB before it, %.2f MiB "
-                "per record)\n",
-                resident_after_first, resident_before,
-                (resident_after_first - resident_before) / c.records);
+    std::printf("    resident after restore           %8.1f MiB (%.1f MiB before the window, %.1f "
+                "MiB with it empty: %.2f MiB per record)\n",
+                resident_after_first, resident_before, resident_empty_window,
+                (resident_after_first - resident_empty_window) / c.records);
     std::printf("    peak resident, first run         %8.1f MiB (%.1f MiB before it)\n",
                 peak_after_first, peak_before);
     if (deleted > 0)

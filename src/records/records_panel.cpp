@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -104,12 +105,25 @@ RecordsPanel::RecordsPanel(RecordStore &store, const ConfigMap &config, bool has
     connect(&store, &RecordStore::image_ready, this, &RecordsPanel::on_image_ready);
     connect(&store, &RecordStore::restore_failed, this, &RecordsPanel::on_restore_failed);
     connect(&store, &RecordStore::restore_finished, this, &RecordsPanel::on_restore_finished);
+    connect(&viewer_loader, &ThumbnailLoader::ready, this,
+            [this](quint64, const DecodedImage &result) { on_viewer_decoded(result); });
 }
 
 void RecordsPanel::update_main_display(const RecordImage &image, const QString &record_line)
 {
     if (image.isNull())
         return;
+    // A full-screen picture takes 15 to 40 ms to decode, too long for the GUI thread; a small one
+    // decodes quicker than a round trip to another thread.
+    constexpr qint64 DECODED_HERE = 512 * 512;
+    const QSize size = image.size();
+    if (image.held().isNull() && !image.path().isEmpty() &&
+        (size.isEmpty() || qint64(size.width()) * size.height() > DECODED_HERE)) {
+        awaited_image = image;
+        awaited_line = record_line;
+        decode_awaited();
+        return;
+    }
     // Only the record on view is held at full size: it is decoded again from its file.
     QString error;
     const QImage full = image.full(&error);
@@ -118,14 +132,45 @@ void RecordsPanel::update_main_display(const RecordImage &image, const QString &
         return;
     }
     awaited_image = RecordImage();
+    show_current(full, record_line);
+}
+
+void RecordsPanel::show_current(const QImage &full, const QString &record_line)
+{
     image_viewer->show_image(full);
     current_selected_seq = split_record_line(record_line).seq;
     current_line = record_line;
     thumb_strip->update_thumbnail_highlight(*current_selected_seq);
 }
 
+void RecordsPanel::decode_awaited()
+{
+    if (!viewer_job_image.isNull() || awaited_image.isNull())
+        return;
+    viewer_job_image = awaited_image;
+    viewer_loader.decode(0, awaited_image.path(), thumbnail_source_box(screen_pixel_ratio()), true);
+}
+
+void RecordsPanel::on_viewer_decoded(const DecodedImage &result)
+{
+    const RecordImage decoded = std::exchange(viewer_job_image, RecordImage());
+    if (awaited_image.isNull())
+        return;
+    if (!(awaited_image == decoded)) {
+        decode_awaited();
+        return;
+    }
+    awaited_image = RecordImage();
+    if (!result.error.isEmpty()) {
+        print_diagnostic(QStringLiteral("メイン画像更新エラー"), result.error);
+        return;
+    }
+    show_current(result.full, awaited_line);
+}
+
 void RecordsPanel::clear_display(const QString &text)
 {
+    awaited_image = RecordImage();
     image_viewer->show_text(text);
     current_selected_seq.reset();
     current_line.clear();
@@ -197,6 +242,7 @@ void RecordsPanel::on_records_restored(const QList<StoredRecord> &records)
     if (last.image.source_pending()) {
         // Current at once, shown when the store has decoded it.
         awaited_image = last.image;
+        awaited_line = last.line;
         current_selected_seq = last.seq;
         current_line = last.line;
         thumb_strip->update_thumbnail_highlight(last.seq);
@@ -211,7 +257,7 @@ void RecordsPanel::on_image_ready(const StoredRecord &record, const QImage &full
     thumb_strip->image_ready(record.seq, record.image);
     if (!awaited_image.isNull() && awaited_image == record.image && !full.isNull()) {
         awaited_image = RecordImage();
-        image_viewer->show_image(full);
+        show_current(full, awaited_line);
     }
 }
 
@@ -259,6 +305,8 @@ void RecordsPanel::remove_list_entry(const QString &seq)
 void RecordsPanel::on_records_removed(const QStringList &seqs)
 {
     thumb_strip->remove_thumbnails(seqs);
+    if (seqs.contains(split_record_line(awaited_line).seq))
+        awaited_image = RecordImage();
     // One list entry per sequence string, the first from the top.
     QSet<QString> left(seqs.cbegin(), seqs.cend());
     for (int row = 0; row < list_widget->count() && !left.isEmpty();) {

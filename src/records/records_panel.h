@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/record_store.h"
+#include "records/thumbnail_loader.h"
 
 #include <QWidget>
 #include <optional>
@@ -31,8 +32,12 @@ public:
     const std::optional<QString> &selected_seq() const { return current_selected_seq; }
     const QString &selected_line() const { return current_line; }
 
-    // Makes a record current: the viewer shows its image and its thumbnail is highlighted.
+    // Makes a record current: the viewer shows its image and its thumbnail is highlighted. A
+    // large picture is decoded off the GUI thread first; until it is ready the previous record
+    // stays current and on view.
     void update_main_display(const RecordImage &image, const QString &record_line);
+    // The record waiting for its picture to be decoded, if any.
+    bool decoding() const { return !awaited_image.isNull(); }
     // No record is current any more; the viewer shows the text instead.
     void clear_display(const QString &text);
     void adjust_thumbnails_by_sash();
@@ -53,6 +58,9 @@ private:
     void on_restore_failed(const QList<StoredRecord> &records);
     void on_restore_finished(int restored);
     void remove_list_entry(const QString &seq);
+    void show_current(const QImage &full, const QString &record_line);
+    void decode_awaited();
+    void on_viewer_decoded(const DecodedImage &result);
 
     RecordStore &store;
     const ConfigMap &config;
@@ -61,6 +69,12 @@ private:
     ThumbnailStrip *thumb_strip = nullptr;
     std::optional<QString> current_selected_seq;
     QString current_line;
-    // The restored record that is current while its image is still being decoded.
+    // The record to show once its image is decoded, and the line to show it with. After a
+    // restore the newest record is current already while it waits.
     RecordImage awaited_image;
+    QString awaited_line;
+    // One decode at a time: a selection made while one runs waits for it, and only the last of
+    // several such selections is decoded.
+    ThumbnailLoader viewer_loader{1};
+    RecordImage viewer_job_image;
 };

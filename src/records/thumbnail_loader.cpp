@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <algorithm>
 
-ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent)
+ThumbnailLoader::ThumbnailLoader(int threads, QObject *parent) : QObject(parent)
 {
     // Decoding is memory-bound as much as it is CPU-bound: more threads than cores only hold
     // more full-size images at once.
-    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 2));
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, std::max(1, threads)));
     pool.setExpiryTimeout(2000);
 }
 

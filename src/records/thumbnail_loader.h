@@ -13,7 +13,8 @@ class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit ThumbnailLoader(QObject *parent = nullptr);
+    // At most this many threads, and never more than the cores.
+    explicit ThumbnailLoader(int threads = 2, QObject *parent = nullptr);
     ~ThumbnailLoader() override;
 
     // A file to decode; with keep_full the full image comes back as well.

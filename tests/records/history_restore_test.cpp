@@ -345,6 +345,7 @@ TEST(HistoryRestore, OnlyTheRecordOnViewIsKeptAtFullSize)
     EXPECT_EQ(h.viewer().current_image().size(), QSize(900, 600));
 
     h.list().item(1)->setSelected(true);
+    ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
     EXPECT_EQ(h.viewer().current_image().size(), QSize(800, 600)) << "decoded from its file";
     small_only("001");
 
@@ -356,6 +357,45 @@ TEST(HistoryRestore, OnlyTheRecordOnViewIsKeptAtFullSize)
         process_events_until([&] { return !h.store().find("003")->image.source_pending(); }));
     small_only("003");
     EXPECT_FALSE(h.strip_pane().thumbnail("003")->lbl_image->pixmap().isNull());
+}
+
+// A large picture is decoded off the GUI thread: the record on view stays current until the
+// selected one is ready, the last of quick selections is the one shown, and a file that no
+// longer decodes is reported and leaves the view as it was.
+TEST(HistoryRestore, LargePicturesAreDecodedOffTheGuiThread)
+{
+    History h;
+    h.file("history.txt", "001\tL-Click\ta\n002\tL-Click\tb\n003\tL-Click\tc\n");
+    h.image("001_20240101090000.png", 1000, 600);
+    h.image("002_20240101090000.png", 1100, 600);
+    h.image("003_20240101090000.png", 1200, 600);
+    h.restore();
+    ASSERT_EQ(h.viewer_size(), QSize(1200, 600));
+
+    h.list().item(2)->setSelected(true);
+    EXPECT_TRUE(h.panel().decoding());
+    EXPECT_EQ(h.selected_seq(), "003");
+    EXPECT_EQ(h.viewer_size(), QSize(1200, 600));
+    h.list().clearSelection();
+    h.list().item(1)->setSelected(true);
+    ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
+    EXPECT_EQ(h.selected_seq(), "002");
+    EXPECT_EQ(h.panel().selected_line(), "002\tL-Click\tb");
+    EXPECT_EQ(h.viewer_size(), QSize(1100, 600));
+    EXPECT_EQ(h.strip()[1]->styleSheet(), THUMB_STYLE_SELECTED);
+    EXPECT_EQ(h.strip()[0]->styleSheet(), THUMB_STYLE_NORMAL);
+
+    History::file("001_20240101090000.png", "no longer a picture");
+    ScopedDiagnosticCapture capture;
+    h.list().clearSelection();
+    h.list().item(2)->setSelected(true);
+    ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
+    EXPECT_EQ(h.selected_seq(), "002");
+    EXPECT_EQ(h.viewer_size(), QSize(1100, 600));
+    ASSERT_EQ(capture.lines().size(), 1);
+    EXPECT_TRUE(capture.lines()[0].startsWith(
+        QStringLiteral("メイン画像更新エラー: 画像として読み込めません")))
+        << capture.lines()[0].toStdString();
 }
 
 } // namespace
