@@ -49,7 +49,9 @@ void PaintEdit::edit_image_with_paint(const QString &seq_str, const QString &his
                                           facilities.has_image_library);
     last_thread = thread;
     connect(thread, &PaintProcessThread::finished_signal, this,
-            &PaintEdit::on_paint_process_finished);
+            [this, edited = *path](const QString &seq, const QImage &image, const QString &line) {
+                on_paint_process_finished(seq, image, line, edited);
+            });
     connect(thread, &PaintProcessThread::error_signal, this, &PaintEdit::on_paint_process_error);
     // Released once its thread has ended; finished comes while it still winds down.
     connect(thread, &QThread::finished, this, [this, thread] {
@@ -64,11 +66,11 @@ void PaintEdit::edit_image_with_paint(const QString &seq_str, const QString &his
 }
 
 void PaintEdit::on_paint_process_finished(const QString &seq_str, const QImage &image,
-                                          const QString &history_line)
+                                          const QString &history_line, const QString &path)
 {
     panel.update_main_display(image, history_line);
     if (store.find(seq_str)) {
-        store.replace_image(seq_str, image);
+        store.replace_image(seq_str, image, path);
         if (ThumbnailWidget *thumb = panel.strip()->thumbnail(seq_str))
             thumb->set_height(int(config.number(QStringLiteral("thumb_height"), 60)));
     }

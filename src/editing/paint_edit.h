@@ -31,8 +31,9 @@ public:
 
 public Q_SLOTS:
     void edit_image_with_paint(const QString &seq_str, const QString &history_line);
+    // path: the file the edited image was read from.
     void on_paint_process_finished(const QString &seq_str, const QImage &image,
-                                   const QString &history_line);
+                                   const QString &history_line, const QString &path);
     void on_paint_process_error(const QString &err_msg);
 
 Q_SIGNALS:

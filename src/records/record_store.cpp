@@ -181,12 +181,12 @@ void RecordStore::replace_line(const QString &seq, const QString &line)
     Q_EMIT record_changed({seq, record->image, record->line});
 }
 
-void RecordStore::replace_image(const QString &seq, const QImage &image)
+void RecordStore::replace_image(const QString &seq, const QImage &image, const QString &path)
 {
     Record *record = table.find(seq);
     if (!record)
         return;
-    record->image = picture_of(seq, image, QString());
+    record->image = picture_of(seq, image, path);
     Q_EMIT record_changed({seq, record->image, record->line});
 }
 

@@ -71,7 +71,9 @@ public:
 
     // The record keeps its place, and the other of its two parts.
     void replace_line(const QString &seq, const QString &line);
-    void replace_image(const QString &seq, const QImage &image);
+    // With the file the image was read from, the record keeps only its thumbnail source once
+    // that is made, as a capture does.
+    void replace_image(const QString &seq, const QImage &image, const QString &path = QString());
     // Takes the records out of the table; their files are the caller's business.
     void remove(const QStringList &seqs);
 

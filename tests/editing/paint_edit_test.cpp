@@ -97,6 +97,8 @@ TEST(PaintEdit, TheEditedImageIsShownEverywhere)
     EXPECT_EQ(p.store().find("001")->image.size(), QSize(30, 15));
     EXPECT_EQ(p.strip_pane().thumbnail("001")->image.size(), QSize(30, 15));
     EXPECT_EQ(p.strip_pane().thumbnail("001")->height_hint, 40) << "redrawn at thumb_height";
+    EXPECT_TRUE(p.store().find("001")->image.held().isNull())
+        << "not kept at full size: decoded again from its file";
     EXPECT_TRUE(p.prompts.shown.isEmpty());
     // A later selection shows the edited image too.
     p.panel().update_main_display(p.store().find("002")->image, p.store().find("002")->line);
