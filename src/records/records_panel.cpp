@@ -89,6 +89,10 @@ RecordsPanel::RecordsPanel(RecordStore &store, const ConfigMap &config, bool has
     list_widget->setObjectName(QStringLiteral("list_widget"));
     list_widget->setStyleSheet(list_style(compact_item_margin(list_widget)));
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A thousand restored captions are measured a hundred per turn of the event loop: measured at
+    // once, they held the window for tens of milliseconds.
+    list_widget->setLayoutMode(QListView::Batched);
+    list_widget->setBatchSize(100);
     list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_widget, &QListWidget::itemSelectionChanged, this, &RecordsPanel::on_list_select);
     list_column->addWidget(list_widget);

@@ -1,11 +1,11 @@
 #include "thumbnail_strip.h"
 
 #include "records/record_geometry.h"
+#include "records/strip_layout.h"
 #include "records/thumbnail_widget.h"
 #include "settings/config_store.h"
 
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,10 +27,9 @@ ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, 
     scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_area_widget = new QWidget;
-    thumb_layout = new QHBoxLayout(scroll_area_widget);
+    thumb_layout = new StripLayout(scroll_area_widget);
     thumb_layout->setContentsMargins(5, 5, 5, 5);
     thumb_layout->setSpacing(8);
-    thumb_layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     scroll_area->setWidget(scroll_area_widget);
     pane_layout->addWidget(scroll_area);
 }
@@ -209,16 +208,4 @@ QList<ThumbnailWidget *> ThumbnailStrip::thumbnails() const
             out.append(thumb);
     }
     return out;
-}
-
-// Every thumbnail shown into a visible strip lays the whole strip out again; filled while
-// hidden, the strip is laid out once.
-void ThumbnailStrip::begin_bulk()
-{
-    scroll_area_widget->hide();
-}
-
-void ThumbnailStrip::end_bulk()
-{
-    scroll_area_widget->show();
 }

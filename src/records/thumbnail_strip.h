@@ -10,7 +10,7 @@
 #include <optional>
 
 class ConfigMap;
-class QHBoxLayout;
+class StripLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -70,8 +70,6 @@ private:
     void insert_thumbnail(const RecordImage &image, const QString &seq, const QString &record_line,
                           bool refresh_layout, bool older);
     int position_by_number(const QString &seq, bool older) const;
-    void begin_bulk();
-    void end_bulk();
 
     const ConfigMap &config;
     bool has_image_library;
@@ -79,7 +77,7 @@ private:
     QLabel *lbl_thumb_header = nullptr;
     QScrollArea *scroll_area = nullptr;
     QWidget *scroll_area_widget = nullptr;
-    QHBoxLayout *thumb_layout = nullptr;
+    StripLayout *thumb_layout = nullptr;
     QHash<QString, QPointer<ThumbnailWidget>> thumbs;
     std::optional<QString> highlighted_seq;
     // The thumbnails still to be made, highest number last.

@@ -224,6 +224,34 @@ TEST(Strip, ThumbnailsFollowThePaneHeight)
     }
 }
 
+// Left to right by number, 8 px apart after a 5 px margin, centred in the strip's height; a
+// thumbnail taken out or made smaller moves the ones after it.
+TEST(Strip, ThumbnailsSitInARowByNumber)
+{
+    TestWorld r;
+    r.window().show();
+    ThumbnailStrip &strip = r.strip_pane();
+    for (const char *seq : {"002", "005", "001", "004"})
+        strip.add_thumbnail_to_timeline(test_image(40, 30), seq, QString(seq) + "\tL-Click\t");
+    const auto expect_row = [&](const QStringList &seqs, const char *when) {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(r.strip_seqs(), seqs) << when;
+        int x = 5;
+        for (const ThumbnailWidget *thumb : r.strip()) {
+            const QWidget *row = thumb->parentWidget();
+            EXPECT_EQ(thumb->x(), x) << when << " " << thumb->seq_str.toStdString();
+            EXPECT_LE(std::abs(2 * thumb->y() + thumb->height() - row->height()), 1)
+                << when << " " << thumb->seq_str.toStdString();
+            x += thumb->width() + 8;
+        }
+    };
+    expect_row({"005", "004", "002", "001"}, "added out of order");
+    strip.remove_thumbnails({"004"});
+    expect_row({"005", "002", "001"}, "one taken out");
+    r.strip()[0]->set_height(30);
+    expect_row({"005", "002", "001"}, "the first made smaller");
+}
+
 QSize expected_thumb_size(TestWorld &w)
 {
     const ThumbnailStrip &strip = w.strip_pane();
