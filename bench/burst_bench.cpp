@@ -30,8 +30,8 @@ int history_line_count()
 
 // Fifty clicks at twenty a second on the real hooks, grabber and readers, each grabbing the whole
 // screen: every one must become a record, with its number in the list, and memory must come
-// back down.
-void measure()
+// back down. target: what a record keeps, the box around the click or the whole desktop.
+void measure_target(const QString &target)
 {
     DisplayPtr input = open_display();
     if (!input) {
@@ -48,12 +48,16 @@ void measure()
         return;
     }
     Configuration configuration;
+    configuration.current_config.set(QStringLiteral("target"), target);
     RecordStore store;
     RecordingSession session(configuration, store, facilities);
     MainWindow window(configuration, store, session, facilities);
     QListWidget *list = window.records_panel().list();
     window.show();
     QCoreApplication::processEvents();
+    // As at the program's start: the first engine is made behind the window, before any click.
+    if (facilities.tesseract)
+        facilities.tesseract->prepare();
     window.toggle_capture();
 
     constexpr int clicks = 50;
@@ -102,11 +106,15 @@ void measure()
         on_disk_ms = clock.elapsed();
     const double elapsed = clock.nsecsElapsed() / 1e6;
     window.toggle_capture();
+    // Engines made for the burst are let go after 3 s without work.
     QElapsedTimer after;
     after.start();
-    while (after.elapsed() < 3000) {
+    double resident_3s = 0;
+    while (after.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         resident_peak = std::max(resident_peak, resident_mib());
+        if (resident_3s == 0 && after.elapsed() >= 3000)
+            resident_3s = resident_mib();
     }
     const double resident_after = resident_mib();
 
@@ -121,6 +129,7 @@ void measure()
     const int history_lines = history_line_count();
     const int pngs =
         int(QDir(QStringLiteral("history")).entryList({QStringLiteral("*.png")}).size());
+    std::printf("target %s:\n", qPrintable(target));
     std::printf("clicks sent %d in %.0f ms; records %d, history lines %d, images %d\n", sent,
                 elapsed, int(numbers.size()), history_lines, pngs);
     std::printf("every number present: %s; list newest first by number: %s\n",
@@ -131,15 +140,18 @@ void measure()
                 static_cast<long long>(on_disk_ms < 0 ? -1 : on_disk_ms - last_click_ms),
                 static_cast<long long>(in_list_ms < 0 ? -1 : in_list_ms - last_click_ms));
     std::printf("resident %.1f MiB before, peak %.1f MiB (+%.1f; target: at most +250), %.1f MiB "
-                "3 s after the end (+%.1f; target: within 64)\n",
-                resident_before, resident_peak, resident_peak - resident_before, resident_after,
-                resident_after - resident_before);
+                "3 s after the end (+%.1f), %.1f MiB 5 s after (+%.1f; target: within 64)\n",
+                resident_before, resident_peak, resident_peak - resident_before, resident_3s,
+                resident_3s - resident_before, resident_after, resident_after - resident_before);
     QDir::setCurrent(previous);
 }
 
 void run()
 {
-    with_openmp_thread_limit("burst", measure);
+    with_openmp_thread_limit("burst", [] {
+        measure_target(QStringLiteral("rect"));
+        measure_target(QStringLiteral("desktop"));
+    });
 }
 
 const BenchmarkRegistration registration("burst", run);

@@ -10,3 +10,10 @@ void return_large_blocks_to_system()
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
+
+void return_free_memory_to_system()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

@@ -1,5 +1,6 @@
 #include "tesseract_engine_pool.h"
 
+#include "core/memory_release.h"
 #include "platform/platform_error.h"
 
 #include <QStringList>
@@ -117,6 +118,7 @@ void TesseractEnginePool::release_idle_engines(std::stop_token stop)
         if (!released.empty()) {
             lock.unlock();
             released.clear();
+            return_free_memory_to_system();
             lock.lock();
             continue;
         }
