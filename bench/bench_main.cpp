@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the program does, so that memory figures are its own.
-    return_large_blocks_to_system();
+    keep_freed_memory_small();
     QApplication app(argc, argv);
     const QStringList only = app.arguments().mid(1);
     int ran = 0;

@@ -148,9 +148,14 @@ void measure_target(const QString &target)
 
 void run()
 {
-    with_openmp_thread_limit("burst", [] {
-        measure_target(QStringLiteral("rect"));
-        measure_target(QStringLiteral("desktop"));
+    // TOREBINA_BURST_TARGETS=desktop measures one target alone, with nothing left over from the
+    // other in the process.
+    const QStringList targets =
+        qEnvironmentVariable("TOREBINA_BURST_TARGETS", QStringLiteral("rect,desktop"))
+            .split(u',', Qt::SkipEmptyParts);
+    with_openmp_thread_limit("burst", [&] {
+        for (const QString &target : targets)
+            measure_target(target);
     });
 }
 

@@ -44,7 +44,7 @@ int run_application(int argc, char **argv)
     if (folder_lock.state() == FolderLock::State::Unavailable)
         print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
 
-    return_large_blocks_to_system();
+    keep_freed_memory_small();
     const Facilities facilities = probe_facilities();
 
     Configuration configuration;

@@ -4,6 +4,7 @@
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
 #include "core/diagnostics.h"
+#include "core/memory_release.h"
 #include "platform/facilities.h"
 #include "records/record_format.h"
 #include "records/record_store.h"
@@ -172,6 +173,10 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
             [this, worker] {
                 if (workers.removeOne(worker))
                     delete worker;
+                // A burst of full-screen grabs leaves tens of MiB free in the capture threads'
+                // heaps; trimmed off the GUI thread once the last capture is done.
+                if (workers.isEmpty())
+                    capture_threads.start(&return_free_memory_to_system);
             },
             Qt::QueuedConnection);
     });

@@ -1,13 +1,16 @@
 #include "memory_release.h"
 
+// Any C library header says which library this is; without one __GLIBC__ is not yet defined.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-void return_large_blocks_to_system()
+void keep_freed_memory_small()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
