@@ -110,10 +110,21 @@ QImage make_thumbnail_source(const QImage &image, QSize box)
 
 DecodedImage decode_record_image(const QString &path, QSize box, bool keep_full)
 {
+    DecodedImage out;
+    if (keep_full) {
+        // Handed over whole: decoded straight into its own pixels, with no copy to make.
+        QImageReader reader(path);
+        if (!reader.read(&out.full)) {
+            out.error = QStringLiteral("画像として読み込めません (%1)").arg(path);
+            return out;
+        }
+        out.size = out.full.size();
+        out.source = make_thumbnail_source(out.full, box);
+        return out;
+    }
     // Decoded into the same pixels as the thread's last image of this size: a fresh 8 MiB block
     // for every full-screen record cost more in page faults than the decoding itself.
     thread_local QImage buffer;
-    DecodedImage out;
     QImageReader reader(path);
     if (!reader.read(&buffer)) {
         buffer = QImage();
@@ -124,7 +135,5 @@ DecodedImage decode_record_image(const QString &path, QSize box, bool keep_full)
     out.source = make_thumbnail_source(buffer, box);
     if (out.source.constBits() == buffer.constBits())
         out.source = buffer.copy();
-    if (keep_full)
-        out.full = buffer.copy();
     return out;
 }
