@@ -166,19 +166,11 @@ TEST_F(AtspiDesktop, GtkApplication)
 {
     const ChildProcess gtk({QStringLiteral("gtk3-widget-factory")}, true);
     ASSERT_TRUE(gtk.started());
-    std::optional<QRect> toggle;
-    std::optional<QRect> check;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const AccessiblePtr app = application_of(gtk.process_id());
-            if (!app)
-                return false;
-            toggle =
-                find_showing(app.get(), ATSPI_ROLE_TOGGLE_BUTTON, QStringLiteral("togglebutton"));
-            check = find_showing(app.get(), ATSPI_ROLE_CHECK_BOX, QStringLiteral("checkbutton"));
-            return toggle && check;
-        },
-        15000));
+    const std::optional<QRect> toggle = wait_for_showing(
+        gtk.process_id(), ATSPI_ROLE_TOGGLE_BUTTON, QStringLiteral("togglebutton"), 15000);
+    const std::optional<QRect> check = wait_for_showing(
+        gtk.process_id(), ATSPI_ROLE_CHECK_BOX, QStringLiteral("checkbutton"), 15000);
+    ASSERT_TRUE(toggle && check);
     ScopedDiagnosticCapture capture;
     EXPECT_EQ(text_at(centre(*toggle)), "togglebutton");
     EXPECT_EQ(text_at(centre(*check)), "checkbutton");
