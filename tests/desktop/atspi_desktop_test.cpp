@@ -166,10 +166,10 @@ TEST_F(AtspiDesktop, GtkApplication)
 {
     const ChildProcess gtk({QStringLiteral("gtk3-widget-factory")}, true);
     ASSERT_TRUE(gtk.started());
-    const std::optional<QRect> toggle = wait_for_showing(
-        gtk.process_id(), ATSPI_ROLE_TOGGLE_BUTTON, QStringLiteral("togglebutton"), 15000);
-    const std::optional<QRect> check = wait_for_showing(
-        gtk.process_id(), ATSPI_ROLE_CHECK_BOX, QStringLiteral("checkbutton"), 15000);
+    const std::optional<QRect> toggle = wait_for_showing(gtk.process_id(), ATSPI_ROLE_TOGGLE_BUTTON,
+                                                         QStringLiteral("togglebutton"), 15000);
+    const std::optional<QRect> check = wait_for_showing(gtk.process_id(), ATSPI_ROLE_CHECK_BOX,
+                                                        QStringLiteral("checkbutton"), 15000);
     ASSERT_TRUE(toggle && check);
     ScopedDiagnosticCapture capture;
     EXPECT_EQ(text_at(centre(*toggle)), "togglebutton");

@@ -24,12 +24,12 @@ TEST(GtkCaptions, EveryClickIsNamedAtOnce)
                             "windowsize", "%@", "960", "1000", "windowmove", "%@", "950", "40"});
         },
         15000));
-    const std::optional<QRect> toggle = wait_for_showing(
-        gtk.process_id(), ATSPI_ROLE_TOGGLE_BUTTON, QStringLiteral("togglebutton"), 15000);
-    const std::optional<QRect> check = wait_for_showing(
-        gtk.process_id(), ATSPI_ROLE_CHECK_BOX, QStringLiteral("checkbutton"), 15000);
-    const std::optional<QRect> radio = wait_for_showing(
-        gtk.process_id(), ATSPI_ROLE_RADIO_BUTTON, QStringLiteral("radiobutton"), 15000);
+    const std::optional<QRect> toggle = wait_for_showing(gtk.process_id(), ATSPI_ROLE_TOGGLE_BUTTON,
+                                                         QStringLiteral("togglebutton"), 15000);
+    const std::optional<QRect> check = wait_for_showing(gtk.process_id(), ATSPI_ROLE_CHECK_BOX,
+                                                        QStringLiteral("checkbutton"), 15000);
+    const std::optional<QRect> radio = wait_for_showing(gtk.process_id(), ATSPI_ROLE_RADIO_BUTTON,
+                                                        QStringLiteral("radiobutton"), 15000);
     ASSERT_TRUE(toggle && check && radio);
 
     TorebinaProcess app(QStringList{QStringLiteral("capture_cursor = False"),
