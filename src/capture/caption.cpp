@@ -11,7 +11,7 @@ QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool 
         if (c == u'\n' || c == u'\r' || c == u'\t')
             c = u' ';
     }
-    return remove_spaces ? remove_all_whitespace(line) : line.trimmed();
+    return remove_spaces ? remove_unneeded_spaces(line) : line.trimmed();
 }
 
 QString status_tag(char uia, char ocr)

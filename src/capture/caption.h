@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// A caption is one line: line breaks and tabs become blanks; with remove_spaces every white-space
-// character goes (words run together), else the ends are trimmed. An empty text gives the
+// A caption is one line: line breaks and tabs become blanks; with remove_spaces the blanks beside
+// Japanese characters go and other runs of blanks become one (remove_unneeded_spaces), else the
+// ends are trimmed. An empty text gives the
 // coordinate caption, which is not cleaned further.
 QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool remove_spaces);
 

@@ -31,12 +31,32 @@ template <typename F> auto guarded(F &&read) -> std::optional<decltype(read())>
     }
 }
 
+// Toolkits put U+FFFC OBJECT REPLACEMENT CHARACTER where a child object (an image, a link, a
+// control) sits in a text: Chromium's document and frame texts are mostly these. They name
+// nothing, so they are dropped, and a text of nothing else is no text. A run of blanks left where
+// one stood becomes one.
+QString readable(const QString &text)
+{
+    if (!text.contains(QChar(0xfffc)))
+        return trim_text(text);
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() == 0xfffc)
+            continue;
+        if (is_white_space(c) && !kept.isEmpty() && is_white_space(kept.back()))
+            continue;
+        kept.append(c);
+    }
+    return trim_text(kept);
+}
+
 std::optional<QString> text_of(UiaClient &client, const UiaElement &element)
 {
     if (const auto list = guarded([&] { return client.text_list(element); })) {
         QStringList parts;
         for (const QString &text : *list) {
-            const QString trimmed = trim_text(text);
+            const QString trimmed = readable(text);
             if (!trimmed.isEmpty())
                 parts.append(trimmed);
         }
@@ -45,12 +65,12 @@ std::optional<QString> text_of(UiaClient &client, const UiaElement &element)
             return joined;
     }
     if (const auto value = guarded([&] { return client.legacy_value(element); }); value && *value) {
-        const QString trimmed = trim_text(**value);
+        const QString trimmed = readable(**value);
         if (!trimmed.isEmpty())
             return trimmed;
     }
     if (const auto text = guarded([&] { return client.window_text(element); }); text && *text) {
-        const QString trimmed = trim_text(**text);
+        const QString trimmed = readable(**text);
         if (!trimmed.isEmpty())
             return trimmed;
     }

@@ -59,9 +59,12 @@ std::optional<QString> match_record_image_name(const QString &file_name);
 // on are exported too. The digits out.
 std::optional<QString> match_record_line(const QString &line);
 
-// Every Unicode white-space character removed, the ideographic space included.
-QString remove_all_whitespace(const QString &text);
+// The blanks that remove_spaces takes out: a run of white space (Unicode's, the ideographic space
+// included) goes where a kana, a kanji or a full-width form stands on either side of it, or at
+// either end; any other run becomes one space. OCR puts blanks between Japanese characters, but
+// "Save As" keeps its space.
+QString remove_unneeded_spaces(const QString &text);
 
-// A finished capture's line as the window keeps it: with remove_spaces, the caption without any
-// white space and the line rebuilt from its three fields; otherwise unchanged.
+// A finished capture's line as the window keeps it: with remove_spaces, the caption without its
+// unneeded blanks and the line rebuilt from its three fields; otherwise unchanged.
 QString shown_record_line(const QString &record_line, bool remove_spaces);

@@ -16,7 +16,10 @@ TEST(Caption, CleaningToOneLine)
     const Case cases[] = {
         {messy, true, QStringLiteral("保存ファイル")},
         {messy, false, QStringLiteral("保存 ファイル")},
-        {QStringLiteral("Open  File\u3000(O)"), true, QStringLiteral("OpenFile(O)")},
+        {QStringLiteral("Open  File\u3000(O)"), true, QStringLiteral("Open File (O)")},
+        {QStringLiteral(" Find and\tReplace\r\n"), true, QStringLiteral("Find and Replace")},
+        {QStringLiteral("名前を付けて 保存\nSave As"), true,
+         QStringLiteral("名前を付けて保存Save As")},
         {QStringLiteral("Open  File\u3000(O)"), false, QStringLiteral("Open  File\u3000(O)")},
         {QStringLiteral("a\nb\nc"), false, QStringLiteral("a b c")},
         {QString(), true, QStringLiteral("座標(500,400)付近の操作")},

@@ -56,13 +56,24 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
 
 TEST(RecordingSession, ResultsFollowTheSpaceOption)
 {
-    for (const bool remove : {true, false}) {
+    const struct
+    {
+        bool remove;
+        QString caption;
+        QString kept;
+    } cases[] = {
+        {true, QStringLiteral(" 保\u3000存 "), QStringLiteral("保存")},
+        {false, QStringLiteral(" 保\u3000存 "), QStringLiteral(" 保\u3000存 ")},
+        {true, QStringLiteral(" Save\u3000 As "), QStringLiteral("Save As")},
+        {false, QStringLiteral(" Save\u3000 As "), QStringLiteral(" Save\u3000 As ")},
+    };
+    for (const auto &c : cases) {
         Session s;
-        s.config().set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
-        s.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
+        s.config().set("remove_spaces", QString::fromLatin1(c.remove ? "True" : "False"));
+        s.session().on_ocr_finished(QStringLiteral("001\tL-Click\t") + c.caption, "001",
                                     test_image(40, 30), "uia(o), ocr(-)");
-        EXPECT_EQ(s.store().find("001")->line, remove ? QStringLiteral("001\tL-Click\tab")
-                                                      : QStringLiteral("001\tL-Click\t a\u3000b "));
+        EXPECT_EQ(s.store().find("001")->line, QStringLiteral("001\tL-Click\t") + c.kept)
+            << c.caption.toStdString();
     }
 }
 

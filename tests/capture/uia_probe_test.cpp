@@ -1,5 +1,5 @@
-#include "core/diagnostics.h"
 #include "capture/uia_probe.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_uia_client.h"
 #include "support/qt_print.h"
 
@@ -182,6 +182,19 @@ TEST(UiaProbe, SourcesAndCandidatesInOrder)
              e.parent_fails = true;
          },
          std::nullopt},
+        {"object markers are dropped from every text",
+         [](auto &e, auto &) {
+             e.texts = {QStringLiteral("Chromium \uFFFC\uFFFC"), QStringLiteral("\uFFFCOK")};
+         },
+         "Chromium OK"},
+        {"a text of nothing but object markers is nothing",
+         [](auto &e, auto &p) {
+             e.texts = {QStringLiteral("\uFFFC"), QStringLiteral(" \uFFFC\uFFFC ")};
+             e.legacy = QStringLiteral("\uFFFC");
+             e.window = QStringLiteral("\uFFFC");
+             p.texts = {QStringLiteral("Page \uFFFC 2")};
+         },
+         "Page 2"},
         {"the parent's failing sources give nothing",
          [](auto &, auto &p) {
              p.texts_fail = true;

@@ -90,11 +90,11 @@ TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
     TestWorld r;
     r.config().set("remove_spaces", "True");
     r.window();
-    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
+    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\t 保\u3000存 "), "001",
                                 test_image(40, 30), "uia(o), ocr(-)");
-    EXPECT_EQ(r.list_texts(), QStringList{"001   L-Click   ab"});
-    EXPECT_EQ(r.store().find("001")->line, "001\tL-Click\tab");
-    EXPECT_EQ(r.strip().first()->history_line, "001\tL-Click\tab");
+    EXPECT_EQ(r.list_texts(), QStringList{QStringLiteral("001   L-Click   保存")});
+    EXPECT_EQ(r.store().find("001")->line, QStringLiteral("001\tL-Click\t保存"));
+    EXPECT_EQ(r.strip().first()->history_line, QStringLiteral("001\tL-Click\t保存"));
     EXPECT_EQ(r.viewer_size(), QSize(40, 30));
     EXPECT_EQ(r.selected_seq(), "001");
     EXPECT_TRUE(is_selected(r.strip().first()));
@@ -102,7 +102,8 @@ TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
 
     r.config().set("remove_spaces", "False");
     r.session().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
-    EXPECT_EQ(r.list_texts(), (QStringList{"002   R-Click    x  y", "001   L-Click   ab"}));
+    EXPECT_EQ(r.list_texts(),
+              (QStringList{"002   R-Click    x  y", QStringLiteral("001   L-Click   保存")}));
     EXPECT_EQ(r.strip_seqs(), (QStringList{"002", "001"}));
     EXPECT_EQ(r.table_keys(), (QStringList{"001", "002"}));
     EXPECT_EQ(r.viewer_size(), QSize(50, 20));
