@@ -6,18 +6,20 @@ set -euo pipefail
 app_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
+  libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev libxres-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
 )
+# LibreOffice with its GTK 3 plugin, not the -nogui build: the caption benchmark clicks its
+# window, and it converts documents headless as well.
 test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
-  python3-docx libreoffice-writer-nogui poppler-utils chromium nodejs npm
+  python3-docx libreoffice-writer libreoffice-gtk3 poppler-utils chromium nodejs npm
 )
 
 packages=("${app_packages[@]}")

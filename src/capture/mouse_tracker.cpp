@@ -46,8 +46,9 @@ CaptureRect capture_rect_for(const QString &target, int x, int y, qint64 width, 
 }
 
 MouseTracker::MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
-                           const Facilities &facilities, CaptureSink sink)
-    : is_running(is_running), config(config), facilities(facilities), sink(std::move(sink))
+                           const Facilities &facilities, CaptureSink sink, LookupStart lookup)
+    : is_running(is_running), config(config), facilities(facilities), sink(std::move(sink)),
+      lookup(std::move(lookup))
 {
 }
 
@@ -89,6 +90,11 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
         return;
     if (!facilities.has_image_library || !facilities.has_screen_grabber)
         return;
+    // First, before the grab: the application under the press reacts to it, and to the release
+    // that follows within about a tenth of a second, while the lookup asks it what is there.
+    PendingCaption press_caption;
+    if (lookup && facilities.has_uia_client && config.flag(QStringLiteral("use_uia")))
+        press_caption = lookup(x, y);
     try {
         const QImage image = facilities.screen_grabber->grab_all();
         const QPoint origin = facilities.screen_grabber->image_origin();
@@ -107,6 +113,7 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
                                click.x(),
                                click.y(),
                                operation_type(button)};
+        request.press_caption = std::move(press_caption);
         if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));
     } catch (const std::exception &e) {

@@ -35,7 +35,8 @@ OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
       screen_size(request.screen_size.isEmpty() ? request.screenshot.size() : request.screen_size),
       offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
-      click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
+      click_y(request.click_y), op_type(request.op_type), press_caption(request.press_caption),
+      seq_str(seq), frames(frames)
 {
 }
 
@@ -139,8 +140,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, facilities.has_uia_client, config);
+            const std::optional<QString> found = accessibility_caption();
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -191,6 +191,24 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     }
 
     return text;
+}
+
+std::optional<QString> OcrWorker::accessibility_caption()
+{
+    if (!press_caption.valid())
+        return get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
+                                     facilities.has_uia_client, config);
+    if (press_caption.wait_for(std::chrono::milliseconds(PRESS_LOOKUP_WAIT_MS)) !=
+        std::future_status::ready)
+        throw PlatformError(
+            QStringLiteral("押下時の要素の読み取りが %1 ms 以内に終わりませんでした")
+                .arg(PRESS_LOOKUP_WAIT_MS));
+    try {
+        return press_caption.get();
+    } catch (const std::future_error &) {
+        // The session went before the lookup ran.
+        return std::nullopt;
+    }
 }
 
 void OcrWorker::report_failure(const QString &error)

@@ -23,6 +23,9 @@ struct CaptureContext
 
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
+// How long a worker waits for the accessibility lookup started at the press. Each request of a
+// lookup waits at most 250 ms; a lookup normally takes 2 to 20 ms.
+inline constexpr int PRESS_LOOKUP_WAIT_MS = 3000;
 
 // One capture's slow work: crop, arrow, PNG, caption, history line. The session runs it on one of
 // its capture threads; started as a thread of its own, it runs there.
@@ -52,6 +55,9 @@ private:
     void capture();
     void repair_frame(QImage &crop, const QRect &box);
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
+    // The accessibility reader's caption: the one found at the press when a lookup was started
+    // then, else one looked up now.
+    std::optional<QString> accessibility_caption();
     // The failed record: the failure entry, then the reason as the status text.
     void report_failure(const QString &error);
 
@@ -71,6 +77,7 @@ private:
     const int click_x;
     const int click_y;
     const QString op_type;
+    const PendingCaption press_caption;
     const QString seq_str;
     // Where the frame overlay stood around the time of the click.
     const QList<FramePlacement> frames;

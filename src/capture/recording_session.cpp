@@ -3,6 +3,7 @@
 #include "capture/caption.h"
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
+#include "capture/press_lookup.h"
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
@@ -16,8 +17,12 @@
 RecordingSession::RecordingSession(Configuration &configuration, RecordStore &store,
                                    const Facilities &facilities, QObject *parent)
     : QObject(parent), configuration(configuration), store(store), facilities(facilities),
-      mouse_tracker(is_running, configuration.current_config, facilities,
-                    [this](CaptureRequest request) { return queue_capture(std::move(request)); })
+      press_lookup(std::make_unique<PressLookup>(facilities.uia_client, facilities.has_uia_client,
+                                                 configuration.current_config)),
+      mouse_tracker(
+          is_running, configuration.current_config, facilities,
+          [this](CaptureRequest request) { return queue_capture(std::move(request)); },
+          [this](int x, int y) { return press_lookup->start(x, y); })
 {
     // One capture per core: its OCR is CPU-bound, more at once only hold more memory.
     capture_threads.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -49,6 +54,7 @@ void RecordingSession::toggle_capture()
         // The flag goes on before the hooks start, so their first callbacks find it set.
         is_running = true;
         Q_EMIT recording_changed(true);
+        press_lookup->announce();
         if (facilities.has_input_hooks)
             start_hooks();
         if (overlay_window)

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QtGlobal>
-
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +20,10 @@ public:
     // The rectangle of a top-level window as the user sees it, frame included. Throws
     // PlatformError.
     virtual std::optional<QRect> window_rect(NativeWindow window) = 0;
-    // The process that owns a top-level window (_NET_WM_PID on X11), or nothing.
+    // The process that owns a top-level window (_NET_WM_PID on X11, else the X client's
+    // process), popups included, or nothing.
     virtual std::optional<qint64> window_pid(NativeWindow window) = 0;
+    // Whether the window is a popup that no window manager handles (an override-redirect menu
+    // or list on X11). Throws PlatformError.
+    virtual bool is_popup(NativeWindow window) = 0;
 };

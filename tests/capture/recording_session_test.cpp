@@ -7,10 +7,23 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
+
+// Polls without running the event loop, so that nothing queued to the GUI thread runs meanwhile.
+template <typename Condition> bool wait_until_true(Condition condition, int timeout_ms = 10000)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 5) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
 
 // A session over fake input whose captions come from a fake OCR engine.
 struct Session : TestWorld
@@ -75,6 +88,60 @@ TEST(RecordingSession, ResultsFollowTheSpaceOption)
         EXPECT_EQ(s.store().find("001")->line, QStringLiteral("001\tL-Click\t") + c.kept)
             << c.caption.toStdString();
     }
+}
+
+// A dialog's button closes the dialog on the release, before the capture's worker runs: the
+// caption is what was under the press, looked up on a thread of its own that the hook does not
+// wait for, and the worker does not look again.
+TEST(RecordingSession, TheCaptionIsLookedUpAtThePress)
+{
+    Session s;
+    s.config().set("use_uia", QStringLiteral("True"));
+    s.uia->everywhere = fake_element({QStringLiteral("キャンセル")}, QStringLiteral("push button"));
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> looking{false};
+    s.uia->on_lookup = [&](int, int) {
+        looking = true;
+        opened.wait();
+    };
+    s.session().toggle_capture();
+    std::thread hook([&] { s.session().handle_click(500, 400, MouseButton::Left, true); });
+    hook.join();
+    ASSERT_TRUE(wait_until_true([&] { return looking.load(); }));
+    EXPECT_EQ(s.uia->lookups(), std::vector<QPoint>{QPoint(500, 400)})
+        << "looked up as soon as the hook reported the press";
+    gate.set_value();
+    ASSERT_TRUE(wait_until_true([&] { return s.uia->answered_everywhere() == 1; }));
+
+    s.uia->set_everywhere(fake_element({QStringLiteral("Untitled1 - LibreOffice Document")},
+                                       QStringLiteral("frame")));
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().find("001") && s.session().running_workers().isEmpty(); }));
+    EXPECT_EQ(s.store().find("001")->line, QStringLiteral("001\tL-Click\tキャンセル"));
+    EXPECT_EQ(s.uia->lookups().size(), 1u);
+}
+
+TEST(RecordingSession, NoLookupAtThePressWithTheReaderOff)
+{
+    Session s;
+    s.uia->everywhere = fake_element({QStringLiteral("OK")});
+    s.session().toggle_capture();
+    s.session().handle_click(500, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().find("001") && s.session().running_workers().isEmpty(); }));
+    EXPECT_EQ(s.store().find("001")->line, QStringLiteral("001\tL-Click\tOpen"));
+    EXPECT_TRUE(s.uia->lookups().empty());
+}
+
+TEST(RecordingSession, StartingToRecordAnnouncesTheReader)
+{
+    Session s;
+    s.session().toggle_capture();
+    EXPECT_TRUE(wait_until_true([&] { return s.uia->announcements == 1; }));
+    s.session().toggle_capture();
+    s.session().toggle_capture();
+    EXPECT_TRUE(wait_until_true([&] { return s.uia->announcements == 2; }));
 }
 
 TEST(RecordingSession, AStopLetsRunningCapturesFinishIntoTheStore)

@@ -1,5 +1,6 @@
 #include "atspi_uia_client.h"
 
+#include "atspi_backend.h"
 #include "glib_handles.h"
 #include "platform/platform_error.h"
 
@@ -7,7 +8,9 @@
 #include <QRect>
 #include <QThread>
 #include <atspi/atspi.h>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,8 +19,15 @@ namespace {
 // children in Qt and GTK, so a bounded scan still reaches them.
 constexpr int MAX_DEPTH = 64;
 constexpr int MAX_SCANNED_CHILDREN = 256;
-// A text longer than this is a document, not a caption.
-constexpr int MAX_TEXT_CHARACTERS = 1024;
+// A text longer than this, or of more than one line, is a document: only its line under the
+// click is a caption.
+constexpr int MAX_WHOLE_TEXT_CHARACTERS = 200;
+// Chromium built its tree 0.1 to 1 s after the announcement on a loaded machine.
+constexpr qint64 TREE_WAIT_MS = 1500;
+constexpr int TREE_POLL_MS = 50;
+// Popup menus that hang below a menu item are not among their application's windows: they are
+// looked for below the windows, this many elements at most.
+constexpr int MAX_POPUP_SEARCH = 600;
 
 std::recursive_mutex &atspi_mutex()
 {
@@ -46,31 +56,63 @@ void drain_messages()
 
 using AccessiblePtr = GObjectPtr<AtspiAccessible>;
 
+// An element with the point it was found at, which picks the line of a text.
 class AtspiElement : public UiaElement
 {
 public:
-    explicit AtspiElement(AccessiblePtr accessible) : accessible(std::move(accessible)) {}
+    AtspiElement(AccessiblePtr accessible, QPoint point)
+        : accessible(std::move(accessible)), found_at(point)
+    {
+    }
     ~AtspiElement() override
     {
         const std::lock_guard lock(atspi_mutex());
         accessible.reset();
     }
     AtspiAccessible *get() const { return accessible.get(); }
+    QPoint point() const { return found_at; }
 
 private:
     AccessiblePtr accessible;
+    QPoint found_at;
 };
+
+const AtspiElement &atspi_element(const UiaElement &element)
+{
+    return static_cast<const AtspiElement &>(element);
+}
 
 AtspiAccessible *accessible_of(const UiaElement &element)
 {
-    return static_cast<const AtspiElement &>(element).get();
+    return atspi_element(element).get();
 }
 
-UiaElementPtr wrap(AccessiblePtr accessible)
+UiaElementPtr wrap(AccessiblePtr accessible, QPoint point)
 {
     if (!accessible)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(accessible));
+    return std::make_shared<AtspiElement>(std::move(accessible), point);
+}
+
+qint64 monotonic_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+AtspiRole role_of(AtspiAccessible *accessible)
+{
+    GErrorHolder error;
+    const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
+    return error ? ATSPI_ROLE_INVALID : role;
+}
+
+int child_count(AtspiAccessible *accessible)
+{
+    GErrorHolder error;
+    const int count = atspi_accessible_get_child_count(accessible, error.out());
+    return error ? 0 : count;
 }
 
 [[noreturn]] void fail(const QString &what, const GErrorHolder &error)
@@ -142,9 +184,8 @@ AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
     return best;
 }
 
-// The showing top-level windows of the applications of one process that hold the point; the
-// one inside the X frame and smallest is taken, since a dialog lies over its main window.
-AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &frame)
+// The applications on the bus, with their process ids.
+std::vector<std::pair<AccessiblePtr, qint64>> applications()
 {
     const AccessiblePtr desktop(atspi_get_desktop(0));
     if (!desktop)
@@ -153,30 +194,100 @@ AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &fr
     const int count = atspi_accessible_get_child_count(desktop.get(), error.out());
     if (error)
         fail(QStringLiteral("AT-SPI のアプリケーション一覧を取得できません"), error);
-
-    AccessiblePtr best;
-    bool best_inside = false;
-    qint64 best_area = 0;
+    std::vector<std::pair<AccessiblePtr, qint64>> found;
     for (int i = 0; i < count; ++i) {
         GErrorHolder app_error;
         AccessiblePtr app(atspi_accessible_get_child_at_index(desktop.get(), i, app_error.out()));
         if (app_error || !app)
             continue;
         const guint app_pid = atspi_accessible_get_process_id(app.get(), app_error.out());
-        if (app_error || qint64(app_pid) != pid)
-            continue;
-        for (AccessiblePtr &window : children_of(app.get(), MAX_SCANNED_CHILDREN)) {
-            const std::optional<QRect> rect = screen_extents(window.get());
-            if (!rect || !rect->contains(point) || !is_showing(window.get()))
+        if (!app_error)
+            found.emplace_back(std::move(app), qint64(app_pid));
+    }
+    return found;
+}
+
+bool is_menu(AtspiRole role)
+{
+    return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
+}
+
+// Containers that a menu bar sits in, and the menu bar's own way down to its open menus.
+bool may_hold_a_menu(AtspiRole role)
+{
+    switch (role) {
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_ROOT_PANE:
+    case ATSPI_ROLE_LAYERED_PANE:
+    case ATSPI_ROLE_TOOL_BAR:
+    case ATSPI_ROLE_MENU_BAR:
+    case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_MENU_ITEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The smallest showing menu that holds the point, looked for breadth first below the windows:
+// GTK hangs the menus of a menu bar below their menu items rather than among its windows, so
+// a popup window of its own on the screen is not a window of the application on the bus.
+AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint point)
+{
+    std::vector<AccessiblePtr> queue;
+    for (const AccessiblePtr &window : windows)
+        queue.emplace_back(
+            AccessiblePtr(static_cast<AtspiAccessible *>(g_object_ref(window.get()))));
+    AccessiblePtr best;
+    qint64 best_area = 0;
+    for (size_t next = 0; next < queue.size() && next < size_t(MAX_POPUP_SEARCH); ++next) {
+        AtspiAccessible *node = queue[next].get();
+        for (AccessiblePtr &child : children_of(node, MAX_SCANNED_CHILDREN)) {
+            const AtspiRole role = role_of(child.get());
+            if (!may_hold_a_menu(role) || !is_showing(child.get()))
                 continue;
-            const bool inside = frame && frame->contains(*rect);
-            const qint64 area = qint64(rect->width()) * rect->height();
-            if (!best || (inside && !best_inside) || (inside == best_inside && area < best_area)) {
-                best = std::move(window);
-                best_inside = inside;
-                best_area = area;
+            if (is_menu(role)) {
+                const std::optional<QRect> rect = screen_extents(child.get());
+                const qint64 area = rect ? qint64(rect->width()) * rect->height() : 0;
+                if (rect && rect->contains(point) && (!best || area < best_area)) {
+                    best.reset(static_cast<AtspiAccessible *>(g_object_ref(child.get())));
+                    best_area = area;
+                }
             }
+            queue.push_back(std::move(child));
         }
+    }
+    return best;
+}
+
+// The showing top-level windows of the applications of one process that hold the point; the
+// one inside the X frame and smallest is taken, since a dialog lies over its main window. A
+// popup frame that holds none of them is an open menu below one of them.
+AccessiblePtr window_at(const std::vector<AccessiblePtr> &windows, QPoint point,
+                        const std::optional<QRect> &frame, bool popup)
+{
+    AccessiblePtr best;
+    bool best_inside = false;
+    qint64 best_area = 0;
+    for (const AccessiblePtr &window : windows) {
+        const std::optional<QRect> rect = screen_extents(window.get());
+        if (!rect || !rect->contains(point) || !is_showing(window.get()))
+            continue;
+        const bool inside = frame && frame->contains(*rect);
+        const qint64 area = qint64(rect->width()) * rect->height();
+        if (!best || (inside && !best_inside) || (inside == best_inside && area < best_area)) {
+            best.reset(static_cast<AtspiAccessible *>(g_object_ref(window.get())));
+            best_inside = inside;
+            best_area = area;
+        }
+    }
+    if (popup && !best_inside) {
+        if (AccessiblePtr menu = open_menu_at(windows, point))
+            return menu;
     }
     return best;
 }
@@ -206,25 +317,72 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
     return current;
 }
 
-QString text_content(AtspiText *text)
+// The line of a text under a point: a text view holds a whole document, of which the clicked
+// line is what was clicked. A text of one short line is taken whole, wherever the point lies
+// (a field clicked beside its text); of a longer one, nothing but that line.
+QString text_at(AtspiText *text, QPoint point)
 {
     GErrorHolder error;
     const int count = atspi_text_get_character_count(text, error.out());
     if (error)
         fail(QStringLiteral("テキストの長さを取得できません"), error);
-    const QString content =
-        take_utf8(atspi_text_get_text(text, 0, std::min(count, MAX_TEXT_CHARACTERS), error.out()));
+    if (count <= 0)
+        return {};
+    GErrorHolder offset_error;
+    const int offset = atspi_text_get_offset_at_point(text, point.x(), point.y(),
+                                                      ATSPI_COORD_TYPE_SCREEN, offset_error.out());
+    if (!offset_error && offset >= 0 && offset < count) {
+        GErrorHolder line_error;
+        const std::unique_ptr<AtspiTextRange, void (*)(AtspiTextRange *)> line(
+            atspi_text_get_string_at_offset(text, offset, ATSPI_TEXT_GRANULARITY_LINE,
+                                            line_error.out()),
+            [](AtspiTextRange *range) {
+                if (range) {
+                    g_free(range->content);
+                    g_free(range);
+                }
+            });
+        if (!line_error && line && line->content)
+            return QString::fromUtf8(line->content);
+        // Qt 6.4 answers only the older request.
+        GErrorHolder old_error;
+        const std::unique_ptr<AtspiTextRange, void (*)(AtspiTextRange *)> old_line(
+            atspi_text_get_text_at_offset(text, offset, ATSPI_TEXT_BOUNDARY_LINE_START,
+                                          old_error.out()),
+            [](AtspiTextRange *range) {
+                if (range) {
+                    g_free(range->content);
+                    g_free(range);
+                }
+            });
+        if (!old_error && old_line && old_line->content)
+            return QString::fromUtf8(old_line->content);
+    }
+    if (count > MAX_WHOLE_TEXT_CHARACTERS)
+        return {};
+    const QString content = take_utf8(atspi_text_get_text(text, 0, count, error.out()));
     if (error)
         fail(QStringLiteral("テキストを取得できません"), error);
+    if (content.contains(u'\n') || content.contains(u'\r') || content.contains(QChar(0x2028)))
+        return {};
     return content;
 }
 
 } // namespace
 
-AtspiUiaClient::AtspiUiaClient(std::shared_ptr<WindowSystem> windows) : windows(std::move(windows))
+AtspiUiaClient::AtspiUiaClient(std::shared_ptr<WindowSystem> windows, bool restore_is_enabled)
+    : windows(std::move(windows)), restore_is_enabled(restore_is_enabled)
 {
     const std::lock_guard lock(atspi_mutex());
     private_context();
+}
+
+AtspiUiaClient::~AtspiUiaClient()
+{
+    // The bus launcher keeps the switch in the desktop's settings: left on, every application
+    // the user starts later would run its accessibility bridge.
+    if (restore_is_enabled)
+        set_accessibility_switch(false, nullptr);
 }
 
 UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
@@ -236,14 +394,62 @@ UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
     const std::optional<qint64> pid = windows->window_pid(*top);
     if (!pid)
         return nullptr;
-    const std::optional<QRect> frame = windows->window_rect(*top);
+    return element_in(*pid, QPoint(x, y), windows->window_rect(*top), windows->is_popup(*top));
+}
 
+UiaElementPtr AtspiUiaClient::element_in_application(qint64 pid, int x, int y)
+{
+    refuse_gui_thread();
+    return element_in(pid, QPoint(x, y), std::nullopt, false);
+}
+
+UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
+                                         const std::optional<QRect> &frame, bool popup)
+{
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
-    AccessiblePtr window = window_at(*pid, QPoint(x, y), frame);
+    std::vector<AccessiblePtr> windows_of_pid;
+    for (auto &[app, app_pid] : applications()) {
+        if (app_pid != pid)
+            continue;
+        announce_to(app.get(), pid);
+        for (AccessiblePtr &window : children_of(app.get(), MAX_SCANNED_CHILDREN))
+            windows_of_pid.push_back(std::move(window));
+    }
+    AccessiblePtr window = window_at(windows_of_pid, point, frame, popup);
     if (!window)
         return nullptr;
-    return wrap(deepest_at(std::move(window), QPoint(x, y)));
+    // An application that has just been announced may still be building its tree: its window
+    // has no children yet, and would be the caption with its title.
+    const auto it = announced_at_ms.find(pid);
+    const qint64 deadline = it == announced_at_ms.end() ? 0 : it->second + TREE_WAIT_MS;
+    while (child_count(window.get()) == 0 && monotonic_ms() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TREE_POLL_MS));
+        drain_messages();
+        atspi_accessible_clear_cache(window.get());
+    }
+    return wrap(deepest_at(std::move(window), point), point);
+}
+
+bool AtspiUiaClient::announce_to(AtspiAccessible *application, qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid() || announced_at_ms.count(pid))
+        return false;
+    GErrorHolder error;
+    GHashTable *attributes = atspi_accessible_get_attributes(application, error.out());
+    if (attributes)
+        g_hash_table_unref(attributes);
+    announced_at_ms[pid] = monotonic_ms();
+    return true;
+}
+
+void AtspiUiaClient::announce()
+{
+    refuse_gui_thread();
+    const std::lock_guard lock(atspi_mutex());
+    drain_messages();
+    for (auto &[app, pid] : applications())
+        announce_to(app.get(), pid);
 }
 
 QString AtspiUiaClient::control_type_name(const UiaElement &element)
@@ -273,7 +479,7 @@ UiaElementPtr AtspiUiaClient::parent(const UiaElement &element)
     AccessiblePtr parent(atspi_accessible_get_parent(accessible_of(element), error.out()));
     if (error)
         fail(QStringLiteral("親要素を取得できません"), error);
-    return wrap(std::move(parent));
+    return wrap(std::move(parent), atspi_element(element).point());
 }
 
 QStringList AtspiUiaClient::text_list(const UiaElement &element)
@@ -291,7 +497,7 @@ QStringList AtspiUiaClient::text_list(const UiaElement &element)
     if (error || role == ATSPI_ROLE_PASSWORD_TEXT)
         return texts;
     if (const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible)); text) {
-        const QString content = text_content(text.get());
+        const QString content = text_at(text.get(), atspi_element(element).point());
         if (content != name)
             texts.append(content);
     }
@@ -323,7 +529,7 @@ std::optional<QString> AtspiUiaClient::legacy_value(const UiaElement &element)
         if (error || role == ATSPI_ROLE_PASSWORD_TEXT)
             return std::nullopt;
         if (const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible)); text)
-            return text_content(text.get());
+            return text_at(text.get(), atspi_element(element).point());
     }
     return std::nullopt;
 }

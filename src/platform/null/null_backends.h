@@ -39,12 +39,14 @@ public:
     std::optional<NativeWindow> root_window(NativeWindow) override;
     std::optional<QRect> window_rect(NativeWindow) override;
     std::optional<qint64> window_pid(NativeWindow) override;
+    bool is_popup(NativeWindow) override { return false; }
 };
 
 class NullUiaClient : public UiaClient
 {
 public:
     UiaElementPtr element_from_point(int, int) override { return nullptr; }
+    UiaElementPtr element_in_application(qint64, int, int) override { return nullptr; }
     QString control_type_name(const UiaElement &) override { return {}; }
     UiaElementPtr parent(const UiaElement &) override { return nullptr; }
     QStringList text_list(const UiaElement &) override { return {}; }
