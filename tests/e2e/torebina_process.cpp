@@ -40,9 +40,10 @@ bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &s
 
 void TorebinaProcess::start(const QStringList &environment)
 {
+    // TOREBINA_PROGRAM: another build of the program, for a benchmark's figures before a change.
     process = std::make_unique<ChildProcess>(
-        QStringList{QStringLiteral(TOREBINA_PATH)}, working_folder,
-        QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
+        QStringList{qEnvironmentVariable("TOREBINA_PROGRAM", QStringLiteral(TOREBINA_PATH))},
+        working_folder, QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }
 
 std::optional<int> TorebinaProcess::wait_for_exit(int timeout_ms)
