@@ -343,8 +343,9 @@ void measure()
             },
             DEADLINE_MS);
         QThread::msleep(1500);
+        // Looked for at each turn: a click on a column header sorts the rows.
         run_cases(app, "gtk3-widget-factory",
-                  from_places(locate(gtk.process_id(), "gtk3-widget-factory", 15000)), outcomes);
+                  by_application_name(QStringLiteral("gtk3-widget-factory")), outcomes);
     }
     {
         FixtureApp fixture({QStringLiteral("--captions")});
