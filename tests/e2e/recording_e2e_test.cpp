@@ -195,8 +195,8 @@ TEST_P(Recording, ClicksAndF8OnAnotherWindowBecomeRecords)
     const Action actions[] = {
         {"button", 0, {"click", "1"}, "001\tL-Click\t保存する", "click button {x} {y} 1"},
         // Over the field's text, so that the crop holds more than its blank middle.
-        {"field", 40, {"key", "F8"}, "002\tL-Click\tfieldtext", "key button 16777271"},
-        {"field", 60, {"click", "3"}, "003\tR-Click\tfieldtext", "click field {x} {y} 2"},
+        {"field", 40, {"key", "F8"}, "002\tL-Click\tfield text", "key button 16777271"},
+        {"field", 60, {"click", "3"}, "003\tR-Click\tfield text", "click field {x} {y} 2"},
     };
     for (const Action &action : actions)
         ASSERT_NO_FATAL_FAILURE(perform(action));
