@@ -31,15 +31,33 @@ GObjectPtr<GDBusConnection> session_bus(QString *failure)
     return bus;
 }
 
-// The switch as it stands, or nothing when the bus does not answer.
-std::optional<bool> accessibility_switch(QString *failure)
+// Whether the bus launcher runs, asked of the session bus itself: any request to the launcher
+// would start it.
+std::optional<bool> launcher_running(GDBusConnection *bus, QString *failure)
 {
-    const GObjectPtr<GDBusConnection> bus = session_bus(failure);
-    if (!bus)
-        return std::nullopt;
     GErrorHolder error;
     GVariant *reply = g_dbus_connection_call_sync(
-        bus.get(), "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.a11y.Bus"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, DBUS_TIMEOUT_MS, nullptr, error.out());
+    if (!reply) {
+        if (failure)
+            *failure = QStringLiteral("D-Bus セッションバスに問い合わせできません: %1")
+                           .arg(error.message());
+        return std::nullopt;
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
+// The switch as the running launcher holds it, or nothing when it does not answer.
+std::optional<bool> launcher_switch(GDBusConnection *bus, QString *failure)
+{
+    GErrorHolder error;
+    GVariant *reply = g_dbus_connection_call_sync(
+        bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NONE, DBUS_TIMEOUT_MS, nullptr, error.out());
     if (!reply) {
@@ -56,6 +74,38 @@ std::optional<bool> accessibility_switch(QString *failure)
         g_variant_unref(value);
     g_variant_unref(reply);
     return on;
+}
+
+// The desktop setting that a launcher starts with (and writes when the switch changes); off
+// where the desktop's schemas are not installed.
+bool desktop_switch_setting()
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    if (!source)
+        return false;
+    const std::unique_ptr<GSettingsSchema, void (*)(GSettingsSchema *)> schema(
+        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE),
+        g_settings_schema_unref);
+    if (!schema || !g_settings_schema_has_key(schema.get(), "toolkit-accessibility"))
+        return false;
+    const GObjectPtr<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    return settings && g_settings_get_boolean(settings.get(), "toolkit-accessibility");
+}
+
+// The switch before this program touched it. A Qt 6.4 application reads it once, when the
+// launcher appears on the session bus, and never hears of a change: the launcher must not be
+// started by a question, or an application that asks in that moment finds it off for good (a Qt
+// window started before this program never published its tree in 4 of 6 runs). So a launcher
+// not yet running is not asked; it will start with the desktop's setting.
+std::optional<bool> accessibility_switch(QString *failure)
+{
+    const GObjectPtr<GDBusConnection> bus = session_bus(failure);
+    if (!bus)
+        return std::nullopt;
+    const std::optional<bool> running = launcher_running(bus.get(), failure);
+    if (!running)
+        return std::nullopt;
+    return *running ? launcher_switch(bus.get(), failure) : desktop_switch_setting();
 }
 
 } // namespace
@@ -106,8 +156,9 @@ AtspiProbe probe_atspi(std::shared_ptr<WindowSystem> windows)
     // Qt and GTK applications publish their trees only while the switch is on, and Chromium
     // registers on the bus only when it finds it on at its own start (a later change goes
     // unnoticed), so it goes on now rather than when recording starts. Setting it also starts
-    // the accessibility bus; the bus launcher writes it into the desktop's settings, so it goes
-    // back off with the client when it was off.
+    // the accessibility bus, with the switch on before any application can read it; the bus
+    // launcher writes it into the desktop's settings, so it goes back off with the client when
+    // it was off.
     QString failure;
     const std::optional<bool> was_on = accessibility_switch(&failure);
     if (!was_on)
