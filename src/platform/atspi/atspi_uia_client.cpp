@@ -46,12 +46,35 @@ GMainContext *private_context()
     return context;
 }
 
+// libatspi opens a direct connection to each application it meets (its reply to the
+// application's bus address arrives while a lookup waits on the bus) and hangs it on the default
+// GLib context, which Qt's GUI thread runs, whatever context was set before. The GUI thread then
+// read replies meant for a lookup, which waited out its timeout ("timeout from dbind": with
+// Chromium started after recording, 7 of 16 clicks), and ran libatspi's handlers beside it.
+// (atspi_set_main_context moves them only the first time.) This moves the connections of every
+// application known so far to the private context; lookups do it after each step that may have
+// met a new application. It costs no request.
+void keep_connections_private()
+{
+    GMainContext *context = private_context();
+    const GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop || !desktop->children)
+        return;
+    for (guint i = 0; i < desktop->children->len; ++i) {
+        const auto *root = static_cast<AtspiAccessible *>(g_ptr_array_index(desktop->children, i));
+        AtspiApplication *application = root ? root->parent.app : nullptr;
+        if (application && application->bus)
+            atspi_dbus_connection_setup_with_g_main(application->bus, context);
+    }
+}
+
 // Handles the bus messages (cache updates, deferred replies) that arrived since the last call.
 void drain_messages()
 {
     GMainContext *context = private_context();
     while (g_main_context_iteration(context, FALSE)) {
     }
+    keep_connections_private();
 }
 
 using AccessiblePtr = GObjectPtr<AtspiAccessible>;
@@ -313,6 +336,7 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
         if (!child || child.get() == current.get())
             break;
         current = std::move(child);
+        keep_connections_private();
     }
     return current;
 }
@@ -392,7 +416,9 @@ UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
     if (!top)
         return nullptr;
     const std::optional<qint64> pid = windows->window_pid(*top);
-    if (!pid)
+    // The program's own windows are never recorded, and a lookup retried beside a list that
+    // reached over them named the program ("torebina").
+    if (!pid || *pid == QCoreApplication::applicationPid())
         return nullptr;
     return element_in(*pid, QPoint(x, y), windows->window_rect(*top), windows->is_popup(*top));
 }
@@ -409,10 +435,13 @@ UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
     std::vector<AccessiblePtr> windows_of_pid;
-    for (auto &[app, app_pid] : applications()) {
+    const std::vector<std::pair<AccessiblePtr, qint64>> known = applications();
+    keep_connections_private();
+    for (const auto &[app, app_pid] : known) {
         if (app_pid != pid)
             continue;
         announce_to(app.get(), pid);
+        keep_connections_private();
         for (AccessiblePtr &window : children_of(app.get(), MAX_SCANNED_CHILDREN))
             windows_of_pid.push_back(std::move(window));
     }
@@ -448,8 +477,10 @@ void AtspiUiaClient::announce()
     refuse_gui_thread();
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
-    for (auto &[app, pid] : applications())
+    for (auto &[app, pid] : applications()) {
         announce_to(app.get(), pid);
+        keep_connections_private();
+    }
 }
 
 QString AtspiUiaClient::control_type_name(const UiaElement &element)
