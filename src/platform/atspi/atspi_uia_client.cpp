@@ -187,6 +187,23 @@ std::vector<AccessiblePtr> children_of(AtspiAccessible *accessible, int limit)
     return children;
 }
 
+// How far a root pane's reported place lies from where it is drawn. LibreOffice 7.4 in its GTK
+// window reports its own widgets (the root pane and everything below it) from the top of the
+// window, above the GTK menu bar, until the first click into them: every control is reported,
+// and answers a point, a menu bar's height (25 px) higher than it is drawn, and the first click
+// on Bold found the ruler beneath it. The root pane fills the GTK panel that holds it, so one of
+// its holder's size at another place is that stale origin.
+QPoint stale_offset(AtspiAccessible *holder, AtspiAccessible *child)
+{
+    if (role_of(child) != ATSPI_ROLE_ROOT_PANE)
+        return {};
+    const std::optional<QRect> outer = screen_extents(holder);
+    const std::optional<QRect> inner = screen_extents(child);
+    if (!outer || !inner || outer->size() != inner->size())
+        return {};
+    return inner->topLeft() - outer->topLeft();
+}
+
 // The smallest child whose extents hold the point: the way to column headers, since
 // get_accessible_at_point stops at the table in both Qt and GTK.
 AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
@@ -194,7 +211,9 @@ AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
     AccessiblePtr best;
     qint64 best_area = 0;
     for (AccessiblePtr &child : children_of(container, MAX_SCANNED_CHILDREN)) {
-        const std::optional<QRect> rect = screen_extents(child.get());
+        std::optional<QRect> rect = screen_extents(child.get());
+        if (rect && !rect->contains(point))
+            rect->translate(-stale_offset(container, child.get()));
         if (!rect || !rect->contains(point))
             continue;
         const qint64 area = qint64(rect->width()) * rect->height();
@@ -230,9 +249,19 @@ std::vector<std::pair<AccessiblePtr, qint64>> applications()
     return found;
 }
 
-bool is_menu(AtspiRole role)
+// The parts of an open menu that a click names: the menu, or one of its items.
+bool is_menu_part(AtspiRole role)
 {
-    return role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
+    switch (role) {
+    case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_POPUP_MENU:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Containers that a menu bar sits in, and the menu bar's own way down to its open menus.
@@ -247,49 +276,147 @@ bool may_hold_a_menu(AtspiRole role)
     case ATSPI_ROLE_ROOT_PANE:
     case ATSPI_ROLE_LAYERED_PANE:
     case ATSPI_ROLE_TOOL_BAR:
+    // LibreOffice's menu bar lies in a scroll pane's viewport.
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_VIEWPORT:
     case ATSPI_ROLE_MENU_BAR:
-    case ATSPI_ROLE_MENU:
-    case ATSPI_ROLE_MENU_ITEM:
         return true;
     default:
-        return false;
+        return is_menu_part(role);
     }
 }
 
-// The smallest showing menu that holds the point, looked for breadth first below the windows:
-// GTK hangs the menus of a menu bar below their menu items rather than among its windows, so
-// a popup window of its own on the screen is not a window of the application on the bus.
-AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint point)
+// Keeps the smallest showing menu part whose extents hold the point.
+struct SmallestMenuPart
+{
+    void consider(AtspiAccessible *part, QPoint point)
+    {
+        const std::optional<QRect> rect = screen_extents(part);
+        if (!rect || !rect->contains(point))
+            return;
+        const qint64 area = qint64(rect->width()) * rect->height();
+        if (!best || area < area_of_best) {
+            best.reset(static_cast<AtspiAccessible *>(g_object_ref(part)));
+            area_of_best = area;
+        }
+    }
+    AccessiblePtr best;
+    qint64 area_of_best = 0;
+};
+
+// The elements below a window with all of these states and one of these roles, in one request,
+// where the application offers the collection interface (GTK's bridge does, and so LibreOffice's
+// GTK window); nothing without it.
+std::optional<std::vector<AccessiblePtr>> matching(AtspiAccessible *window,
+                                                   std::initializer_list<AtspiStateType> states,
+                                                   std::initializer_list<AtspiRole> roles)
+{
+    const GObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(window));
+    if (!collection)
+        return std::nullopt;
+    const GObjectPtr<AtspiStateSet> state_set(atspi_state_set_new(nullptr));
+    for (AtspiStateType state : states)
+        atspi_state_set_add(state_set.get(), state);
+    const std::unique_ptr<GArray, void (*)(GArray *)> role_array(
+        g_array_new(FALSE, FALSE, sizeof(AtspiRole)), [](GArray *array) { g_array_unref(array); });
+    for (AtspiRole role : roles)
+        g_array_append_val(role_array.get(), role);
+    // An empty table rather than none: libatspi hands the attributes to GLib unchecked.
+    const std::unique_ptr<GHashTable, void (*)(GHashTable *)> attributes(
+        g_hash_table_new(g_str_hash, g_str_equal), g_hash_table_unref);
+    const GObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(
+        state_set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(), ATSPI_Collection_MATCH_ALL,
+        role_array.get(), ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+    GErrorHolder error;
+    GArray *matches = atspi_collection_get_matches(
+        collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 0, TRUE, error.out());
+    if (error || !matches) {
+        if (matches)
+            g_array_free(matches, TRUE);
+        return std::nullopt;
+    }
+    std::vector<AccessiblePtr> found;
+    for (guint i = 0; i < matches->len; ++i) {
+        if (AtspiAccessible *match = g_array_index(matches, AtspiAccessible *, i))
+            found.emplace_back(match);
+    }
+    g_array_free(matches, TRUE);
+    return found;
+}
+
+// The open menus below a window asked for the item at the point: a few requests. Failing that,
+// every showing menu part's extents (about 50 requests in LibreOffice's window): a menu item
+// that opens a dialog on the release had LibreOffice busy building it before a slower lookup
+// was done. Walking the tree an element at a time took about a second there. False without the
+// collection interface.
+bool collect_menu_parts(AtspiAccessible *window, QPoint point, SmallestMenuPart &found)
+{
+    const std::optional<std::vector<AccessiblePtr>> open =
+        matching(window, {ATSPI_STATE_SHOWING, ATSPI_STATE_SELECTED},
+                 {ATSPI_ROLE_MENU, ATSPI_ROLE_POPUP_MENU});
+    if (!open)
+        return false;
+    for (const AccessiblePtr &menu : *open) {
+        found.consider(menu.get(), point);
+        const GObjectPtr<AtspiComponent> component(
+            atspi_accessible_get_component_iface(menu.get()));
+        if (!component)
+            continue;
+        GErrorHolder error;
+        const AccessiblePtr item(atspi_component_get_accessible_at_point(
+            component.get(), point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+        if (!error && item && item.get() != menu.get())
+            found.consider(item.get(), point);
+    }
+    if (found.best)
+        return true;
+    const std::optional<std::vector<AccessiblePtr>> parts =
+        matching(window, {ATSPI_STATE_SHOWING},
+                 {ATSPI_ROLE_MENU, ATSPI_ROLE_POPUP_MENU, ATSPI_ROLE_MENU_ITEM,
+                  ATSPI_ROLE_CHECK_MENU_ITEM, ATSPI_ROLE_RADIO_MENU_ITEM});
+    if (!parts)
+        return false;
+    for (const AccessiblePtr &part : *parts)
+        found.consider(part.get(), point);
+    return true;
+}
+
+// The same walking the tree breadth first, through the containers that may hold a menu.
+void walk_to_menu_parts(AtspiAccessible *window, QPoint point, SmallestMenuPart &found)
 {
     std::vector<AccessiblePtr> queue;
-    for (const AccessiblePtr &window : windows)
-        queue.emplace_back(
-            AccessiblePtr(static_cast<AtspiAccessible *>(g_object_ref(window.get()))));
-    AccessiblePtr best;
-    qint64 best_area = 0;
+    queue.emplace_back(static_cast<AtspiAccessible *>(g_object_ref(window)));
     for (size_t next = 0; next < queue.size() && next < size_t(MAX_POPUP_SEARCH); ++next) {
         AtspiAccessible *node = queue[next].get();
         for (AccessiblePtr &child : children_of(node, MAX_SCANNED_CHILDREN)) {
             const AtspiRole role = role_of(child.get());
             if (!may_hold_a_menu(role) || !is_showing(child.get()))
                 continue;
-            if (is_menu(role)) {
-                const std::optional<QRect> rect = screen_extents(child.get());
-                const qint64 area = rect ? qint64(rect->width()) * rect->height() : 0;
-                if (rect && rect->contains(point) && (!best || area < best_area)) {
-                    best.reset(static_cast<AtspiAccessible *>(g_object_ref(child.get())));
-                    best_area = area;
-                }
-            }
+            if (is_menu_part(role))
+                found.consider(child.get(), point);
             queue.push_back(std::move(child));
         }
     }
-    return best;
+}
+
+// The smallest showing menu or menu item that holds the point, below the windows: GTK hangs the
+// menus of a menu bar below their menu items rather than among its windows, so a popup window
+// of its own on the screen is not a window of the application on the bus; and LibreOffice's
+// menu of a menu bar has the extents of its title, its items those of the popup.
+AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint point)
+{
+    SmallestMenuPart found;
+    for (const AccessiblePtr &window : windows) {
+        if (!collect_menu_parts(window.get(), point, found))
+            walk_to_menu_parts(window.get(), point, found);
+    }
+    return std::move(found.best);
 }
 
 // The showing top-level windows of the applications of one process that hold the point; the
 // one inside the X frame and smallest is taken, since a dialog lies over its main window. A
-// popup frame that holds none of them is an open menu below one of them.
+// popup frame that holds none of them is an open menu below one of them, or nothing known: the
+// window beneath the popup is not what was clicked.
 AccessiblePtr window_at(const std::vector<AccessiblePtr> &windows, QPoint point,
                         const std::optional<QRect> &frame, bool popup)
 {
@@ -308,14 +435,30 @@ AccessiblePtr window_at(const std::vector<AccessiblePtr> &windows, QPoint point,
             best_area = area;
         }
     }
-    if (popup && !best_inside) {
-        if (AccessiblePtr menu = open_menu_at(windows, point))
-            return menu;
-    }
+    if (popup && !best_inside)
+        return open_menu_at(windows, point);
     return best;
 }
 
-AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
+// A window or a document with nothing in it yet: what an application shows of its tree while
+// it is building it.
+bool is_unbuilt(AtspiAccessible *accessible)
+{
+    switch (role_of(accessible)) {
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+        return child_count(accessible) == 0;
+    default:
+        return false;
+    }
+}
+
+// The deepest element at the point; the point moves with it into a subtree reported elsewhere
+// than it is drawn (stale_offset), in that subtree's terms.
+AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point)
 {
     for (int depth = 0; depth < MAX_DEPTH; ++depth) {
         AccessiblePtr child;
@@ -335,6 +478,7 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
             child = smallest_child_at(current.get(), point);
         if (!child || child.get() == current.get())
             break;
+        point += stale_offset(current.get(), child.get());
         current = std::move(child);
         keep_connections_private();
     }
@@ -434,9 +578,9 @@ UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
 {
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
-    std::vector<AccessiblePtr> windows_of_pid;
     const std::vector<std::pair<AccessiblePtr, qint64>> known = applications();
     keep_connections_private();
+    std::vector<AccessiblePtr> windows_of_pid;
     for (const auto &[app, app_pid] : known) {
         if (app_pid != pid)
             continue;
@@ -449,15 +593,22 @@ UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
     if (!window)
         return nullptr;
     // An application that has just been announced may still be building its tree: its window
-    // has no children yet, and would be the caption with its title.
+    // has no children yet, or Chromium's page is a document without any, and either would be
+    // the caption with its title, or nothing. An open menu's item has none of its own.
     const auto it = announced_at_ms.find(pid);
-    const qint64 deadline = it == announced_at_ms.end() ? 0 : it->second + TREE_WAIT_MS;
-    while (child_count(window.get()) == 0 && monotonic_ms() < deadline) {
+    const qint64 deadline = it == announced_at_ms.end() || is_menu_part(role_of(window.get()))
+                                ? 0
+                                : it->second + TREE_WAIT_MS;
+    QPoint at = point;
+    AccessiblePtr deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at);
+    while (is_unbuilt(deepest.get()) && monotonic_ms() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(TREE_POLL_MS));
         drain_messages();
         atspi_accessible_clear_cache(window.get());
+        at = point;
+        deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at);
     }
-    return wrap(deepest_at(std::move(window), point), point);
+    return wrap(std::move(deepest), at);
 }
 
 bool AtspiUiaClient::announce_to(AtspiAccessible *application, qint64 pid)
