@@ -23,7 +23,10 @@ namespace {
 // settings: Chromium on a page of ours, gtk3-widget-factory and the Qt fixture window; LibreOffice
 // Writer when it is installed with a GUI. On the test desktop with a window manager:
 //   scripts/test-desktop.sh --wm build/test/bench/bench real_captions
-// TOREBINA_PROGRAM=<another build of torebina> measures that build instead.
+// TOREBINA_BEFORE=<another build of torebina> measures that build first, in the same way, and
+// prints its figures beside this build's (TOREBINA_PROGRAM=<build> measures that one instead of
+// this); REAL_CAPTIONS_APPS=Chromium,Qt (the names in the table) measures only those
+// applications.
 
 // One case per line: the application, how the control is found (its accessible role and name,
 // or a Qt caption case's text), the caption a user expects (empty: the name), and whether a
@@ -92,7 +95,7 @@ const RealCase CASES[] = {
     {"LibreOffice", ATSPI_ROLE_PAGE_TAB, "Indents & Spacing", "", false},
     {"LibreOffice", ATSPI_ROLE_PUSH_BUTTON, "Cancel", "", false},
     {"LibreOffice", ATSPI_ROLE_MENU, "Edit", "", false},
-    {"LibreOffice", ATSPI_ROLE_MENU_ITEM, "Find & Replace...", "", false},
+    {"LibreOffice", ATSPI_ROLE_CHECK_MENU_ITEM, "Find and Replace...", "", false},
     {"LibreOffice", ATSPI_ROLE_PUSH_BUTTON, "Close", "", false},
     {"Qt", QT_CASE, "OK", "", false},
     {"Qt", QT_CASE, "Cancel", "", false},
@@ -121,7 +124,7 @@ const char PAGE[] = R"page(<!doctype html>
 <style>
 body { font: 15px sans-serif; margin: 16px; }
 p { margin: 12px 0; }
-dialog { position: absolute; left: 480px; top: 40px; margin: 0; }
+dialog { position: absolute; left: 480px; margin: 0; }
 </style></head>
 <body>
 <p><button>保存する</button> <button>キャンセル</button> <button>Save As</button></p>
@@ -135,8 +138,9 @@ dialog { position: absolute; left: 480px; top: 40px; margin: 0; }
 <p><label for="name">氏名</label> <input id="name" type="text"></p>
 <p><label for="paper">Paper size</label>
    <select id="paper"><option>A4</option><option>Letter</option></select></p>
-<dialog open><p>変更を保存しますか?</p>
-<button onclick="this.closest('dialog').close()">OK</button>
+<dialog open style="top: 40px"><p>変更を保存しますか?</p>
+<button onclick="this.closest('dialog').close()">OK</button></dialog>
+<dialog open style="top: 160px"><p>Document saved.</p>
 <button onclick="this.closest('dialog').close()">閉じる</button></dialog>
 </body></html>
 )page";
@@ -146,6 +150,7 @@ struct Outcome
     const RealCase *c = nullptr;
     QString expected;
     QString caption;
+    bool located = false;
     bool recorded = false;
     double ms = 0;
 };
@@ -264,6 +269,7 @@ void run_cases(TorebinaProcess &app, const char *app_name, const Locator &locate
         outcome.c = &c;
         outcome.expected = expected_caption(c);
         if (const std::optional<QPoint> point = locate_case(c)) {
+            outcome.located = true;
             if (const auto read = click_and_read(app, *point)) {
                 outcome.recorded = true;
                 outcome.caption = read->first;
@@ -279,58 +285,36 @@ void run_cases(TorebinaProcess &app, const char *app_name, const Locator &locate
     }
 }
 
-void measure()
+bool measured(const char *app)
 {
-    Screen screen;
-    if (!screen.available()) {
-        std::printf("skipped: no screen (%s); run it through scripts/test-desktop.sh --wm\n",
-                    qPrintable(screen.failure()));
-        return;
-    }
-    // The accessibility switch on before any application starts, as the program leaves it; and
-    // the bus for finding the controls.
-    const AtspiProbe atspi = probe_atspi(make_x11_window_system());
-    if (!atspi.client) {
-        std::printf("skipped: %s\n", qPrintable(atspi.failure));
-        return;
-    }
-    QTemporaryDir folder;
-    const QString page = folder.filePath(QStringLiteral("page.html"));
-    {
-        QFile file(page);
-        if (!file.open(QIODevice::WriteOnly) || file.write(PAGE) <= 0) {
-            std::printf("skipped: cannot write the page\n");
-            return;
-        }
-    }
-    // Where the page's controls lie, from a browser told to build its tree: the browser the
-    // program meets is started afresh, as a user starts it, with the same window and page.
-    std::map<const RealCase *, QPoint> chromium_places;
-    {
-        const ChildProcess locating(
-            chromium_command(folder.filePath(QStringLiteral("profile0")), page, true), true);
-        if (wait_until([] { return window_shows(QStringLiteral("TestPage")); }, DEADLINE_MS))
-            chromium_places = locate(locating.process_id(), "Chromium", DEADLINE_MS);
-    }
+    const QString only = qEnvironmentVariable("REAL_CAPTIONS_APPS");
+    return only.isEmpty() || only.split(u',').contains(QLatin1String(app));
+}
 
-    TorebinaProcess app({QStringLiteral("win_geometry = 860x600+1040+440")});
+// One build's run: the program started afresh and recording, then each application started
+// afresh and its cases clicked. tag keeps the applications' profiles apart between runs.
+std::optional<std::vector<Outcome>>
+measure_build(Screen &screen, const QTemporaryDir &folder, const QString &page,
+              const std::map<const RealCase *, QPoint> &chromium_places, const QString &tag)
+{
+    // The program's window stays on top: at the bottom right, clear of every control clicked, also
+    // of the dialogs that LibreOffice centres on its maximized window.
+    TorebinaProcess app({QStringLiteral("win_geometry = 520x420+1400+650")});
     const std::optional<QRect> start =
         app.started() ? wait_for_toggle(screen, START_GREEN) : std::nullopt;
-    if (!start || !press_toggle(centre(*start)) || !wait_for_toggle(screen, STOP_RED)) {
-        std::printf("skipped: the program did not start recording\n");
-        return;
-    }
+    if (!start || !press_toggle(centre(*start)) || !wait_for_toggle(screen, STOP_RED))
+        return std::nullopt;
 
     std::vector<Outcome> outcomes;
-    {
+    if (measured("Chromium")) {
         const ChildProcess chromium(
-            chromium_command(folder.filePath(QStringLiteral("profile1")), page, false), true);
+            chromium_command(folder.filePath(QStringLiteral("profile-") + tag), page, false), true);
         if (wait_until([] { return window_shows(QStringLiteral("TestPage")); }, DEADLINE_MS)) {
             QThread::msleep(1000);
             run_cases(app, "Chromium", from_places(chromium_places), outcomes);
         }
     }
-    {
+    if (measured("gtk3-widget-factory")) {
         const ChildProcess gtk({QStringLiteral("gtk3-widget-factory")}, true);
         wait_until(
             [] {
@@ -347,7 +331,7 @@ void measure()
         run_cases(app, "gtk3-widget-factory",
                   by_application_name(QStringLiteral("gtk3-widget-factory")), outcomes);
     }
-    {
+    if (measured("Qt")) {
         FixtureApp fixture({QStringLiteral("--captions")});
         std::map<const RealCase *, QPoint> places;
         for (const RealCase &c : CASES) {
@@ -365,14 +349,15 @@ void measure()
             run_cases(app, "Qt", from_places(places), outcomes);
         }
     }
-    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+    if (measured("LibreOffice") &&
+        !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
         // The GTK 3 plugin, which publishes the window on the bus; on a bare X server LibreOffice
         // would pick its plain X11 one. A profile of its own, made at this start.
-        const ChildProcess writer(
+        ChildProcess writer(
             {QStringLiteral("soffice"), QStringLiteral("--writer"), QStringLiteral("--norestore"),
              QStringLiteral("--nologo"),
              QStringLiteral("-env:UserInstallation=") +
-                 QUrl::fromLocalFile(folder.filePath(QStringLiteral("office"))).toString()},
+                 QUrl::fromLocalFile(folder.filePath(QStringLiteral("office-") + tag)).toString()},
             folder.path(), {QStringLiteral("SAL_USE_VCLPLUGIN=gtk3")});
         if (wait_until([] { return window_shows(QStringLiteral("LibreOffice Writer")); }, 120000)) {
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -382,28 +367,42 @@ void measure()
                      QStringLiteral("20"), QStringLiteral("40")});
             QThread::msleep(3000);
             run_cases(app, "LibreOffice", by_application_name(QStringLiteral("soffice")), outcomes);
+            if (writer.wait_for_exit(0))
+                std::printf("LibreOffice ended during its cases: the -nogui build "
+                            "(libreoffice-writer-nogui) has no dialogs, and Format > Paragraph "
+                            "ends it; install libreoffice-writer\n");
         } else {
             std::printf("LibreOffice Writer did not show its window\n");
         }
     }
+    return outcomes;
+}
 
-    std::printf("%-20s %-22s %-24s %8s  %s\n", "application", "control", "expected", "ms",
-                "written");
-    for (const Outcome &o : outcomes) {
-        std::printf("%-20s %-22s %-24s %8.1f  %s%s\n", o.c->app,
-                    qPrintable(QString::fromUtf8(o.c->name)), qPrintable(o.expected), o.ms,
-                    o.recorded ? qPrintable(o.caption) : "(no record)",
-                    o.recorded && o.caption == o.expected ? "" : "   <- miss");
-    }
+QString written(const Outcome &o)
+{
+    if (o.recorded)
+        return o.caption;
+    return o.located ? QStringLiteral("(no record)") : QStringLiteral("(not found on the bus)");
+}
+
+bool exact(const Outcome &o)
+{
+    return o.recorded && o.caption == o.expected;
+}
+
+void print_summary(const char *label, const std::vector<Outcome> &outcomes)
+{
     std::vector<double> all_times;
     for (const char *name : {"Chromium", "LibreOffice", "gtk3-widget-factory", "Qt"}) {
-        int total = 0, exact = 0, replacement = 0, longer = 0, titles = 0;
+        if (!measured(name))
+            continue;
+        int total = 0, exact_ones = 0, replacement = 0, longer = 0, titles = 0;
         std::vector<double> times;
         for (const Outcome &o : outcomes) {
             if (QLatin1String(o.c->app) != QLatin1String(name))
                 continue;
             ++total;
-            exact += o.recorded && o.caption == o.expected;
+            exact_ones += exact(o);
             replacement += o.caption.contains(QChar(0xfffc));
             longer += o.caption.size() > 200;
             titles += o.caption.contains(QStringLiteral("Chromium")) ||
@@ -415,12 +414,102 @@ void measure()
                 all_times.push_back(o.ms);
             }
         }
-        std::printf("%-20s %2d/%-2d exact (%5.1f %%)  window titles %d  U+FFFC %d  over 200 "
+        std::printf("%-6s %-20s %2d/%-2d exact (%5.1f %%)  window titles %d  U+FFFC %d  over 200 "
                     "characters %d  median press to caption %.1f ms\n",
-                    name, exact, total, total ? 100.0 * exact / total : 0.0, titles, replacement,
-                    longer, median_ms(times));
+                    label, name, exact_ones, total, total ? 100.0 * exact_ones / total : 0.0,
+                    titles, replacement, longer, median_ms(times));
     }
-    std::printf("median press to caption, all applications: %.1f ms\n", median_ms(all_times));
+    std::printf("%-6s median press to caption, all applications: %.1f ms\n", label,
+                median_ms(all_times));
+}
+
+void measure()
+{
+    Screen screen;
+    if (!screen.available()) {
+        std::printf("skipped: no screen (%s); run it through scripts/test-desktop.sh --wm\n",
+                    qPrintable(screen.failure()));
+        return;
+    }
+    // The accessibility switch on before any application starts, as the program leaves it; and
+    // the bus for finding the controls.
+    const AtspiProbe atspi = probe_atspi(make_x11_window_system());
+    if (!atspi.client) {
+        std::printf("skipped: %s\n", qPrintable(atspi.failure));
+        return;
+    }
+    // The bench's own search walks LibreOffice's thousands of elements, some of which answer
+    // later than the program's lookups wait: LibreOffice's first answer, its name, took 400 ms,
+    // and a search that got no name skipped the application.
+    atspi_set_timeout(3000, 15000);
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("page.html"));
+    {
+        QFile file(page);
+        if (!file.open(QIODevice::WriteOnly) || file.write(PAGE) <= 0) {
+            std::printf("skipped: cannot write the page\n");
+            return;
+        }
+    }
+    // Where the page's controls lie, from a browser told to build its tree: the browser the
+    // program meets is started afresh, as a user starts it, with the same window and page.
+    std::map<const RealCase *, QPoint> chromium_places;
+    if (measured("Chromium")) {
+        const ChildProcess locating(
+            chromium_command(folder.filePath(QStringLiteral("profile-locating")), page, true),
+            true);
+        if (wait_until([] { return window_shows(QStringLiteral("TestPage")); }, DEADLINE_MS))
+            chromium_places = locate(locating.process_id(), "Chromium", DEADLINE_MS);
+    }
+
+    // TOREBINA_BEFORE: the build to compare with, measured first in the same way.
+    const QByteArray before_program = qgetenv("TOREBINA_BEFORE");
+    std::optional<std::vector<Outcome>> before;
+    if (!before_program.isEmpty()) {
+        const QByteArray own_program = qgetenv("TOREBINA_PROGRAM");
+        qputenv("TOREBINA_PROGRAM", before_program);
+        before = measure_build(screen, folder, page, chromium_places, QStringLiteral("before"));
+        if (own_program.isEmpty())
+            qunsetenv("TOREBINA_PROGRAM");
+        else
+            qputenv("TOREBINA_PROGRAM", own_program);
+        if (!before) {
+            std::printf("skipped: the build before did not start recording\n");
+            return;
+        }
+    }
+    const std::optional<std::vector<Outcome>> after =
+        measure_build(screen, folder, page, chromium_places, QStringLiteral("after"));
+    if (!after) {
+        std::printf("skipped: the program did not start recording\n");
+        return;
+    }
+
+    if (before) {
+        std::printf("%-20s %-22s %-22s %8s %-26s %8s  %s\n", "application", "control", "expected",
+                    "ms", "written before", "ms", "written now");
+        for (size_t i = 0; i < after->size(); ++i) {
+            const Outcome &o = (*after)[i];
+            const Outcome *b = nullptr;
+            for (const Outcome &candidate : *before)
+                if (candidate.c == o.c)
+                    b = &candidate;
+            std::printf("%-20s %-22s %-22s %8.1f %-26s %8.1f  %s%s\n", o.c->app,
+                        qPrintable(QString::fromUtf8(o.c->name)), qPrintable(o.expected),
+                        b ? b->ms : 0.0, b ? qPrintable(written(*b)) : "-", o.ms,
+                        qPrintable(written(o)), exact(o) ? "" : "   <- miss");
+        }
+        print_summary("before", *before);
+    } else {
+        std::printf("%-20s %-22s %-24s %8s  %s\n", "application", "control", "expected", "ms",
+                    "written");
+        for (const Outcome &o : *after) {
+            std::printf("%-20s %-22s %-24s %8.1f  %s%s\n", o.c->app,
+                        qPrintable(QString::fromUtf8(o.c->name)), qPrintable(o.expected), o.ms,
+                        qPrintable(written(o)), exact(o) ? "" : "   <- miss");
+        }
+    }
+    print_summary(before ? "now" : "", *after);
 }
 
 const BenchmarkRegistration registration("real_captions", measure);
