@@ -126,7 +126,6 @@ void MainWindow::open_settings()
     if (!prompts->run(dialog))
         return;
     set_status_message(QStringLiteral("設定を保存し、反映しました。"));
-    configuration.show_frame_var = configuration.current_config.flag(QStringLiteral("show_frame"));
     adjust_thumbnails_by_sash();
 }
 

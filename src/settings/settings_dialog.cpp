@@ -227,6 +227,6 @@ void SettingsDialog::save_settings()
         thumb && *thumb >= 30 && *thumb <= 120)
         config.set(QStringLiteral("thumb_height"), *thumb);
     configuration.show_frame_var = config.flag(QStringLiteral("show_frame"));
-    save_settings_to_ini(config, settings_path);
+    save_configuration(configuration, settings_path);
     accept();
 }
