@@ -97,10 +97,11 @@ std::vector<double> worker_runs(RecordStore &store, const ConfigMap &config, Fac
 {
     std::vector<double> out;
     for (int i = 0; i < runs; ++i) {
-        const CaptureContext context{config, f, store.folder(), store.history_file()};
+        const CaptureContext context{f, store.folder(), store.history_file()};
         OcrWorker worker(context, store.take_next_sequence(),
                          {screen, int(rect.start_x), int(rect.start_y), int(rect.end_x),
-                          int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click")});
+                          int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click"),
+                          CaptureSettings::from(config)});
         QElapsedTimer t;
         qint64 done = 0;
         QObject::connect(
@@ -183,7 +184,8 @@ void measure()
     RecordingSession session(configuration, store, quiet);
     configuration.current_config.set(QStringLiteral("use_ocr"), QStringLiteral("False"));
     const auto slot = time_runs(30, [&] {
-        session.trigger_ocr_task({screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click")});
+        session.trigger_ocr_task({screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click"),
+                                  CaptureSettings::from(configuration.current_config)});
     });
     while (!session.running_workers().isEmpty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

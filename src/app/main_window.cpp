@@ -16,6 +16,7 @@
 #include "records/thumbnail_strip.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 #include "settings/settings_dialog.h"
 #include "settings/window_geometry.h"
@@ -154,7 +155,7 @@ void MainWindow::load_geometry_and_sash()
 {
     const ConfigMap &config = configuration.current_config;
     if (const std::optional<QRect> rect =
-            parse_win_geometry(config.text(QStringLiteral("win_geometry")))) {
+            parse_win_geometry(config.text(config_key::WIN_GEOMETRY))) {
         // A hand-edited size can ask for a window of gigabytes, or a place off every screen.
         QList<QRect> screens;
         for (const QScreen *screen : QGuiApplication::screens())
@@ -164,7 +165,7 @@ void MainWindow::load_geometry_and_sash()
 
     // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
     // room for thumbnails of the smallest height.
-    const int sash = parse_sash_pos(config.text(QStringLiteral("sash_pos")));
+    const int sash = parse_sash_pos(config.text(config_key::SASH_POS));
     const int smallest_strip =
         panel->strip()->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
     splitter->setSizes(
@@ -180,9 +181,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The client area's place, not the frame's: setGeometry puts the client area there, so the
     // window comes back where it was instead of moving by its frame at every start.
     const QRect client = geometry();
-    config.set(QStringLiteral("win_geometry"),
+    config.set(config_key::WIN_GEOMETRY,
                format_win_geometry(client.width(), client.height(), client.x(), client.y()));
-    config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
+    config.set(config_key::SASH_POS, QString::number(splitter->sizes().value(0)));
     save_configuration(configuration);
 
     QCoreApplication::quit();

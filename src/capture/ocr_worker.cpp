@@ -13,7 +13,6 @@
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
 #include "records/record_format.h"
-#include "settings/config_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,12 +29,12 @@ namespace {
 
 OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
                      const CaptureRequest &request, const QList<FramePlacement> &frames)
-    : context(context), config(this->context.config), facilities(this->context.facilities),
-      screenshot(request.screenshot),
+    : context(context), facilities(this->context.facilities), screenshot(request.screenshot),
       screen_size(request.screen_size.isEmpty() ? request.screenshot.size() : request.screen_size),
       offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
-      click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
+      click_y(request.click_y), op_type(request.op_type), settings(request.settings), seq_str(seq),
+      frames(frames)
 {
 }
 
@@ -59,10 +58,6 @@ void OcrWorker::run()
 void OcrWorker::capture()
 {
     Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
-    const bool read_all = config.flag(QStringLiteral("read_all_in_border"));
-    const bool use_uia = config.flag(QStringLiteral("use_uia"));
-    const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
-
     const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screen_size);
     // Only a rectangle wholly right of or below the image leaves nothing to crop.
     if (box.isEmpty())
@@ -73,7 +68,7 @@ void OcrWorker::capture()
     if (crop.isNull())
         fail(QStringLiteral("画像を切り抜けません"));
     repair_frame(crop, box);
-    if (config.flag(QStringLiteral("capture_cursor")))
+    if (settings.capture_cursor)
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
     // From here on a failed record shows what it captured; the whole screenshot would cost
@@ -93,12 +88,11 @@ void OcrWorker::capture()
         return;
     }
 
-    char uia = use_uia ? 'x' : '-';
-    char ocr = use_ocr ? 'x' : '-';
-    const QString text = read_caption(crop, read_all, uia, ocr);
+    char uia = settings.use_uia ? 'x' : '-';
+    char ocr = settings.use_ocr ? 'x' : '-';
+    const QString text = read_caption(crop, settings.read_all_in_border, uia, ocr);
 
-    const QString caption =
-        clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
+    const QString caption = clean_caption(text, click_x, click_y, settings.remove_spaces);
     const QString line = make_record_line(seq_str, op_type, caption);
     if (!context.history.append(line, &error)) {
         // The image is whole and stays: the next start shows it with the placeholder line.
@@ -139,8 +133,9 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, facilities.has_uia_client, config);
+            const std::optional<QString> found =
+                get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
+                                      facilities.has_uia_client, settings.enable_header_fallback);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';

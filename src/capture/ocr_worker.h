@@ -8,14 +8,12 @@
 #include <QString>
 #include <QThread>
 
-class ConfigMap;
 struct Facilities;
 
-// What every capture of a run shares: the settings it reads when it runs, the facilities, and
-// where its image and its history line go.
+// What every capture of a run shares: the facilities, and where its image and its history line
+// go.
 struct CaptureContext
 {
-    const ConfigMap &config;
     const Facilities &facilities;
     QString image_folder;
     HistoryFile history;
@@ -56,7 +54,6 @@ private:
     void report_failure(const QString &error);
 
     const CaptureContext context;
-    const ConfigMap &config;
     const Facilities &facilities;
     // Implicitly shared: the hook thread let go of its reference when it queued the capture,
     // so this is the worker's own image without a copy on the GUI thread.
@@ -71,6 +68,7 @@ private:
     const int click_x;
     const int click_y;
     const QString op_type;
+    const CaptureSettings settings;
     const QString seq_str;
     // Where the frame overlay stood around the time of the click.
     const QList<FramePlacement> frames;

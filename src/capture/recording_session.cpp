@@ -6,8 +6,8 @@
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
-#include "records/record_format.h"
 #include "records/record_store.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QMetaObject>
@@ -97,7 +97,7 @@ void RecordingSession::start_hooks()
     // The frame's settings cannot change while recording: without a frame, no motion is watched.
     motion_listener.reset();
     if (overlay_window && configuration.show_frame_var &&
-        configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect")) {
+        configuration.current_config.text(config_key::TARGET) == QLatin1String("rect")) {
         motion_listener = facilities.input_hooks->create_motion_hook(
             [this](int x, int y) { queue_motion(x, y); });
         if (!motion_listener->start())
@@ -157,8 +157,7 @@ bool RecordingSession::queue_capture(CaptureRequest request)
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
-    const CaptureContext context{configuration.current_config, facilities, store.folder(),
-                                 store.history_file()};
+    const CaptureContext context{facilities, store.folder(), store.history_file()};
     auto *worker =
         new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
                       frame_trail.recent(frame_clock_ms()));
@@ -186,7 +185,7 @@ void RecordingSession::on_ocr_finished(const QString &record_line, const QString
                                        const QImage &image, const QString &tag,
                                        const QString &image_path)
 {
-    const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
+    // The worker cleaned the caption with the settings of its click.
+    store.add(seq, image, record_line, image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -9,6 +9,7 @@
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
 #include "records/thumbnail_widget.h"
+#include "settings/config_keys.h"
 #include "settings/config_store.h"
 
 PaintEdit::PaintEdit(RecordStore &store, RecordsPanel &panel, Prompts &prompts,
@@ -72,7 +73,7 @@ void PaintEdit::on_paint_process_finished(const QString &seq_str, const QImage &
     if (store.find(seq_str)) {
         store.replace_image(seq_str, image, path);
         if (ThumbnailWidget *thumb = panel.strip()->thumbnail(seq_str))
-            thumb->set_height(int(config.number(QStringLiteral("thumb_height"), 60)));
+            thumb->set_height(int(config.number(config_key::THUMB_HEIGHT, 60)));
     }
     Q_EMIT status_message(QStringLiteral("No.%1 の画像編集を正常に反映しました。").arg(seq_str));
 }

@@ -3,6 +3,7 @@
 #include "records/record_geometry.h"
 #include "records/strip_layout.h"
 #include "records/thumbnail_widget.h"
+#include "settings/config_keys.h"
 #include "settings/config_store.h"
 
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ void ThumbnailStrip::add_thumbnail_to_timeline(const RecordImage &image, const Q
 void ThumbnailStrip::insert_thumbnail(const RecordImage &image, const QString &seq,
                                       const QString &record_line, bool refresh_layout, bool older)
 {
-    const int hint = int(config.number(QStringLiteral("thumb_height"), 60));
+    const int hint = int(config.number(config_key::THUMB_HEIGHT, 60));
     auto *thumb = new ThumbnailWidget(image, seq, record_line, hint, has_image_library);
     connect(thumb, &ThumbnailWidget::clicked, this, &ThumbnailStrip::clicked);
     connect(thumb, &ThumbnailWidget::right_clicked, this, &ThumbnailStrip::right_clicked);

@@ -63,16 +63,13 @@ struct Worker : TestWorld
         QDir().mkpath("history");
     }
 
-    CaptureContext context()
-    {
-        return {configuration.current_config, facilities, store().folder(), store().history_file()};
-    }
+    CaptureContext context() { return {facilities, store().folder(), store().history_file()}; }
 
     Outcome run(int sx, int sy, int ex, int ey, int cx, int cy, const QImage *image = nullptr)
     {
-        OcrWorker worker(
-            context(), store().take_next_sequence(),
-            {image ? *image : screen, sx, sy, ex, ey, cx, cy, QStringLiteral("L-Click")});
+        OcrWorker worker(context(), store().take_next_sequence(),
+                         {image ? *image : screen, sx, sy, ex, ey, cx, cy,
+                          QStringLiteral("L-Click"), capture_settings()});
         QSignalSpy statuses(&worker, &OcrWorker::status_signal);
         QSignalSpy finished(&worker, &OcrWorker::finished_signal);
         Outcome r;
@@ -175,8 +172,10 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     QImage shown = w.screen;
     QPainter(&shown).fillRect(QRect(539, 383, 2, 34), QColor(255, 0, 0));
 
-    OcrWorker worker(w.context(), "001",
-                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
+    OcrWorker worker(
+        w.context(), "001",
+        {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
@@ -185,8 +184,10 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     EXPECT_EQ(grabber->grabs, 1);
 
     // Without a frame near the box nothing is grabbed again.
-    OcrWorker plain(w.context(), "002",
-                    {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click")}, {frame});
+    OcrWorker plain(
+        w.context(), "002",
+        {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     plain.start();
     plain.wait();
     EXPECT_EQ(grabber->grabs, 1);
@@ -240,8 +241,10 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
         {QStringLiteral("Edit"), QRect(100, 30, 36, 20), 90, 0},
     };
 
-    OcrWorker worker(w.context(), "001",
-                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
+    OcrWorker worker(
+        w.context(), "001",
+        {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();

@@ -178,7 +178,8 @@ TEST(BulkEdit, ACaptureThatFinishesMeanwhileKeepsItsLineAndEntry)
     QImage screen(800, 600, QImage::Format_RGB32);
     screen.fill(Qt::white);
     // Stopped just after a click: its capture is still being read.
-    b.session().trigger_ocr_task({screen, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click")});
+    b.session().trigger_ocr_task(
+        {screen, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click"), b.capture_settings()});
     b.prompts.use_dialog = [&](QDialog &dialog) {
         process_events_until([&] { return b.session().running_workers().isEmpty(); });
         auto &bulk = static_cast<BulkEditDialog &>(dialog);

@@ -88,10 +88,10 @@ TEST(ThumbnailWidget, WithoutTheImageLibraryTheLabelStaysEmpty)
 TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
 {
     TestWorld r;
-    r.config().set("remove_spaces", "True");
     r.window();
-    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
-                                test_image(40, 30), "uia(o), ocr(-)");
+    // The worker has cleaned the caption with the settings of its click.
+    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\tab"), "001", test_image(40, 30),
+                                "uia(o), ocr(-)");
     EXPECT_EQ(r.list_texts(), QStringList{"001   L-Click   ab"});
     EXPECT_EQ(r.store().find("001")->line, "001\tL-Click\tab");
     EXPECT_EQ(r.strip().first()->history_line, "001\tL-Click\tab");
@@ -100,7 +100,6 @@ TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
     EXPECT_TRUE(is_selected(r.strip().first()));
     EXPECT_EQ(r.status(), QStringLiteral("テキストの取得に成功！ [状態: uia(o), ocr(-)]"));
 
-    r.config().set("remove_spaces", "False");
     r.session().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
     EXPECT_EQ(r.list_texts(), (QStringList{"002   R-Click    x  y", "001   L-Click   ab"}));
     EXPECT_EQ(r.strip_seqs(), (QStringList{"002", "001"}));

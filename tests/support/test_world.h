@@ -77,6 +77,8 @@ public:
     }
 
     ConfigMap &config() { return configuration.current_config; }
+    // The settings a click would take now.
+    CaptureSettings capture_settings() { return CaptureSettings::from(config()); }
 
     RecordStore &store()
     {
