@@ -10,12 +10,12 @@
 #include "editing/record_deletion.h"
 #include "editing/record_menus.h"
 #include "platform/facilities.h"
-#include "records/history_restore.h"
 #include "records/record_geometry.h"
+#include "records/record_list_model.h"
+#include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
-#include "reports/docx_report.h"
-#include "reports/html_report.h"
+#include "reports/report_export.h"
 #include "settings/config_keys.h"
 #include "settings/configuration.h"
 #include "settings/settings_dialog.h"
@@ -58,27 +58,32 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     });
 }
 
-// The edits that run on afterwards need the panel; they end first.
+// The edits that run on afterwards end before the store's views go.
 MainWindow::~MainWindow() = default;
 
 void MainWindow::connect_editing(Prompts &prompts)
 {
     const auto recording = [this] { return session.is_recording(); };
-    menus = new RecordMenus(*panel, store, recording, this);
-    deletion = std::make_unique<RecordDeletion>(store, *panel, prompts, recording);
-    bulk_edit = std::make_unique<BulkEdit>(store, *panel, prompts, this);
-    paint = std::make_unique<PaintEdit>(store, *panel, prompts, configuration.current_config,
-                                        facilities, recording);
+    menus = new RecordMenus(recording, this);
+    deletion = std::make_unique<RecordDeletion>(store, prompts, recording);
+    bulk_edit = std::make_unique<BulkEdit>(store, prompts, this);
+    paint = std::make_unique<PaintEdit>(store, prompts, facilities, recording);
+    reports = new ReportExport(store, facilities, this);
+    connect(panel, &RecordsPanel::list_menu_requested, menus, &RecordMenus::show_list_context_menu);
+    connect(panel, &RecordsPanel::viewer_menu_requested, menus,
+            &RecordMenus::show_main_image_context_menu);
+    connect(thumb_strip, &ThumbnailStrip::right_clicked, menus,
+            &RecordMenus::show_thumb_context_menu_at_seq);
     connect(menus, &RecordMenus::paint_requested, paint.get(), &PaintEdit::edit_image_with_paint);
-    connect(menus, &RecordMenus::html_requested, this,
-            [this] { run_html_creator(*facilities.file_opener); });
-    connect(menus, &RecordMenus::word_requested, this, &MainWindow::_run_docx_creator);
-    connect(menus, &RecordMenus::bulk_edit_requested, bulk_edit.get(),
-            &BulkEdit::open_bulk_edit_window);
+    connect(menus, &RecordMenus::html_requested, reports, &ReportExport::create_html);
+    connect(menus, &RecordMenus::word_requested, reports, &ReportExport::create_docx);
+    connect(menus, &RecordMenus::bulk_edit_requested, this,
+            [this] { bulk_edit->open_bulk_edit_window(panel->current_number()); });
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
     connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
     connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
     connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
+    connect(reports, &ReportExport::status_message, this, &MainWindow::set_status_message);
 }
 
 QString MainWindow::status_text() const
@@ -93,8 +98,7 @@ void MainWindow::set_status_message(const QString &text)
 
 void MainWindow::restore_history()
 {
-    if (const std::optional<QString> status =
-            load_history_on_startup(store, facilities.has_image_library))
+    if (const std::optional<QString> status = store.restore(facilities.has_image_library))
         set_status_message(*status);
 }
 
@@ -130,18 +134,14 @@ void MainWindow::open_settings()
     adjust_thumbnails_by_sash();
 }
 
-void MainWindow::_run_docx_creator()
-{
-    run_docx_creator(*facilities.file_opener);
-}
-
 void MainWindow::adjust_thumbnails_by_sash()
 {
-    panel->adjust_thumbnails_by_sash();
+    thumb_strip->adjust_thumbnails_by_sash();
 }
 
 void MainWindow::on_splitter_moved(int, int)
 {
+    adjust_thumbnails_by_sash();
     panel->on_splitter_moved();
 }
 
@@ -167,7 +167,7 @@ void MainWindow::load_geometry_and_sash()
     // room for thumbnails of the smallest height.
     const int sash = parse_sash_pos(config.text(config_key::SASH_POS));
     const int smallest_strip =
-        panel->strip()->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
+        thumb_strip->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
     splitter->setSizes(
         fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);

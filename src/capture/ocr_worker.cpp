@@ -12,10 +12,9 @@
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
-#include "records/record_format.h"
+#include "records/record_store.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace {
 
@@ -27,14 +26,14 @@ namespace {
 
 } // namespace
 
-OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
-                     const CaptureRequest &request, const QList<FramePlacement> &frames)
+OcrWorker::OcrWorker(const CaptureContext &context, qint64 number, const CaptureRequest &request,
+                     const QList<FramePlacement> &frames)
     : context(context), facilities(this->context.facilities), screenshot(request.screenshot),
       screen_size(request.screen_size.isEmpty() ? request.screenshot.size() : request.screen_size),
       offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
-      click_y(request.click_y), op_type(request.op_type), settings(request.settings), seq_str(seq),
-      frames(frames)
+      click_y(request.click_y), op_type(request.op_type), settings(request.settings),
+      record_number(number), seq_str(sequence_string(number)), frames(frames)
 {
 }
 
@@ -75,34 +74,45 @@ void OcrWorker::capture()
     // megabytes for every failure of a burst on a full disk.
     result_image = crop;
 
-    if (!QDir().mkpath(context.image_folder))
-        fail(QStringLiteral("%1 を作成できません").arg(context.image_folder));
-    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()),
-                                            context.image_folder);
-    QString error;
-    // A record is whole only with its image and its line on disk; one without either would
-    // look normal in the window and be gone at the next start, so it is shown as failed.
-    if (!write_png_file(crop, path, &error)) {
-        print_diagnostic(QStringLiteral("画像保存エラー"), error);
-        report_failure(QStringLiteral("画像保存エラー: %1").arg(error));
-        return;
-    }
-
     char uia = settings.use_uia ? 'x' : '-';
     char ocr = settings.use_ocr ? 'x' : '-';
     const QString text = read_caption(crop, settings.read_all_in_border, uia, ocr);
+    Record record = record_of(clean_caption(text, click_x, click_y, settings.remove_spaces));
+    record.time_stamp = QDateTime::currentDateTime();
 
-    const QString caption = clean_caption(text, click_x, click_y, settings.remove_spaces);
-    const QString line = make_record_line(seq_str, op_type, caption);
-    if (!context.history.append(line, &error)) {
-        // The image is whole and stays: the next start shows it with the placeholder line.
-        print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
-        report_failure(QStringLiteral("履歴ファイル追記エラー: %1").arg(error));
-        return;
+    // A record is whole only with its image and its line on disk; one without either would
+    // look normal in the window and be gone at the next start, so it is shown as failed.
+    QString error;
+    std::optional<QByteArray> png = encode_png(crop, &error);
+    std::optional<CommitFailure> failure =
+        png ? context.store.commit({record, crop, std::move(*png)})
+            : CommitFailure{CommitFailure::Stage::Image, error};
+    if (failure) {
+        switch (failure->stage) {
+        case CommitFailure::Stage::Folder:
+            fail(failure->error);
+        case CommitFailure::Stage::Image:
+            print_diagnostic(QStringLiteral("画像保存エラー"), failure->error);
+            report_failure(QStringLiteral("画像保存エラー: %1").arg(failure->error));
+            return;
+        case CommitFailure::Stage::Line:
+            // The image is whole and stays: the next start shows it with the placeholder
+            // operation.
+            print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), failure->error);
+            report_failure(QStringLiteral("履歴ファイル追記エラー: %1").arg(failure->error));
+            return;
+        }
     }
-    // The receiver gets its own QImage value; the pixels are shared until either side writes,
-    // and the worker writes no more.
-    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr), path);
+    Q_EMIT finished_signal(record_number, status_tag(uia, ocr));
+}
+
+Record OcrWorker::record_of(const QString &caption) const
+{
+    Record record;
+    record.number = record_number;
+    record.operation = op_type;
+    record.caption = caption;
+    return record;
 }
 
 // The grab shows every mapped window, the frame overlay included. Its ring lies outside the box
@@ -192,9 +202,10 @@ void OcrWorker::report_failure(const QString &error)
 {
     // A failure here as well ends the worker without a record; its number stays used.
     try {
-        Q_EMIT finished_signal(
-            make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")), seq_str,
-            result_image.isNull() ? screenshot : result_image, ERROR_TAG);
+        Record failed = record_of(QStringLiteral("エラーにより取得失敗"));
+        failed.state = RecordState::Failed;
+        context.store.commit({failed, result_image.isNull() ? screenshot : result_image, {}});
+        Q_EMIT finished_signal(record_number, ERROR_TAG);
         // After the result, whose own status text would otherwise hide the reason.
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
     } catch (...) {

@@ -157,10 +157,9 @@ bool RecordingSession::queue_capture(CaptureRequest request)
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
-    const CaptureContext context{facilities, store.folder(), store.history_file()};
     auto *worker =
-        new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
-                      frame_trail.recent(frame_clock_ms()));
+        new OcrWorker({facilities, store}, store.take_next_number(),
+                      keep_what_the_capture_reads(request), frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
     workers.append(worker);
@@ -181,11 +180,7 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
     });
 }
 
-void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag,
-                                       const QString &image_path)
+void RecordingSession::on_ocr_finished(qint64, const QString &tag)
 {
-    // The worker cleaned the caption with the settings of its click.
-    store.add(seq, image, record_line, image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -23,11 +23,9 @@ struct Recorder : TestWorld
     // The record lines in number order, once every capture has finished.
     QStringList finished_lines(int count)
     {
-        process_events_until([&] {
-            return store().thumbnail_refs().size() >= count &&
-                   session().running_workers().isEmpty();
-        });
-        QStringList lines = store().lines();
+        process_events_until(
+            [&] { return store().size() >= count && session().running_workers().isEmpty(); });
+        QStringList lines = stored_lines();
         lines.sort();
         return lines;
     }

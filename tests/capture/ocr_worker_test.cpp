@@ -63,11 +63,23 @@ struct Worker : TestWorld
         QDir().mkpath("history");
     }
 
-    CaptureContext context() { return {facilities, store().folder(), store().history_file()}; }
+    CaptureContext context() { return {facilities, store()}; }
+
+    // What the store holds of a record once its worker is done.
+    std::optional<Finished> stored(qint64 number, const QString &tag)
+    {
+        QCoreApplication::processEvents();
+        const Record *record = store().find(number);
+        if (!record)
+            return std::nullopt;
+        return Finished{format_history_line(*record), sequence_string(number),
+                        store().picture(number).full(), tag};
+    }
 
     Outcome run(int sx, int sy, int ex, int ey, int cx, int cy, const QImage *image = nullptr)
     {
-        OcrWorker worker(context(), store().take_next_sequence(),
+        const qint64 number = store().take_next_number();
+        OcrWorker worker(context(), number,
                          {image ? *image : screen, sx, sy, ex, ey, cx, cy,
                           QStringLiteral("L-Click"), capture_settings()});
         QSignalSpy statuses(&worker, &OcrWorker::status_signal);
@@ -86,11 +98,8 @@ struct Worker : TestWorld
         for (const QList<QVariant> &s : statuses)
             r.statuses.append(s[0].toString());
         r.finished_count = int(finished.size());
-        if (!finished.isEmpty()) {
-            const QList<QVariant> &f = finished.first();
-            r.finished =
-                Finished{f[0].toString(), f[1].toString(), f[2].value<QImage>(), f[3].toString()};
-        }
+        if (!finished.isEmpty())
+            r.finished = stored(number, finished.first()[1].toString());
         r.diagnostics = capture.lines();
         return r;
     }
@@ -173,19 +182,19 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     QPainter(&shown).fillRect(QRect(539, 383, 2, 34), QColor(255, 0, 0));
 
     OcrWorker worker(
-        w.context(), "001",
+        w.context(), 1,
         {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
         {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
     ASSERT_EQ(finished.size(), 1);
-    EXPECT_EQ(finished.first()[2].value<QImage>(), w.screen.copy(460, 385, 80, 30));
+    EXPECT_EQ(w.stored(1, QString())->image, w.screen.copy(460, 385, 80, 30));
     EXPECT_EQ(grabber->grabs, 1);
 
     // Without a frame near the box nothing is grabbed again.
     OcrWorker plain(
-        w.context(), "002",
+        w.context(), 2,
         {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click"), w.capture_settings()},
         {frame});
     plain.start();
@@ -242,7 +251,7 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
     };
 
     OcrWorker worker(
-        w.context(), "001",
+        w.context(), 1,
         {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
         {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
@@ -250,8 +259,8 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
     worker.wait();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(w.tesseract->last_image, strip_text_image(w.screen.copy(440, 380, 120, 40)));
-    EXPECT_EQ(finished.first()[0].toString(), QStringLiteral("001\tL-Click\tEdit"));
-    EXPECT_EQ(finished.first()[3].toString(), QStringLiteral("uia(-), ocr(o)"));
+    EXPECT_EQ(w.stored(1, QString())->line, QStringLiteral("001\tL-Click\tEdit"));
+    EXPECT_EQ(finished.first()[1].toString(), QStringLiteral("uia(-), ocr(o)"));
 }
 
 TEST(OcrWorker, StripIsReadFromTheScreenshotWithoutTheArrow)

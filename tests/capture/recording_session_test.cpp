@@ -44,11 +44,10 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
             s.session().handle_click(500 + i, 400, MouseButton::Right, true);
     });
     hook.join();
-    EXPECT_TRUE(s.store().thumbnail_refs().empty()) << "handed over, not run on the hook thread";
-    ASSERT_TRUE(process_events_until([&] {
-        return s.store().thumbnail_refs().size() == 3 && s.session().running_workers().isEmpty();
-    }));
-    QStringList lines = s.store().lines();
+    EXPECT_TRUE(s.store().empty()) << "handed over, not run on the hook thread";
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == 3 && s.session().running_workers().isEmpty(); }));
+    QStringList lines = s.stored_lines();
     lines.sort();
     EXPECT_EQ(lines,
               (QStringList{"001\tR-Click\tOpen", "002\tR-Click\tOpen", "003\tR-Click\tOpen"}));
@@ -64,9 +63,9 @@ TEST(RecordingSession, CaptionsFollowTheSpaceOptionOfTheirClick)
         s.config().set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
         s.tesseract->text = QStringLiteral(" a\u3000b ");
         s.session().trigger_ocr_task(s.request(s.grabber->image));
-        ASSERT_TRUE(process_events_until([&] { return s.store().find("001"); }));
-        EXPECT_EQ(s.store().find("001")->line, remove ? QStringLiteral("001\tL-Click\tab")
-                                                      : QStringLiteral("001\tL-Click\ta\u3000b"));
+        ASSERT_TRUE(process_events_until([&] { return s.store().find(1); }));
+        EXPECT_EQ(s.line_of(1), remove ? QStringLiteral("001\tL-Click\tab")
+                                       : QStringLiteral("001\tL-Click\ta\u3000b"));
     }
 }
 
@@ -98,10 +97,9 @@ TEST(RecordingSession, ASettingsSaveDuringABurstReachesOnlyTheClicksAfterIt)
 
     s.session().toggle_capture();
     s.session().handle_click(600, 400, MouseButton::Left, true);
-    ASSERT_TRUE(process_events_until([&] {
-        return s.store().thumbnail_refs().size() == 4 && s.session().running_workers().isEmpty();
-    }));
-    QStringList lines = s.store().lines();
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == 4 && s.session().running_workers().isEmpty(); }));
+    QStringList lines = s.stored_lines();
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"001\tL-Click\tab", "002\tL-Click\tab", "003\tL-Click\tab",
                                   QStringLiteral("004\tL-Click\t座標(600,400)付近の操作")}));
@@ -117,7 +115,7 @@ TEST(RecordingSession, AStopLetsRunningCapturesFinishIntoTheStore)
     EXPECT_FALSE(s.session().is_recording());
     EXPECT_EQ(s.session().running_workers().size(), 1);
     ASSERT_TRUE(process_events_until([&] { return s.session().running_workers().isEmpty(); }));
-    ASSERT_TRUE(s.store().find("001"));
+    ASSERT_TRUE(s.store().find(1));
     EXPECT_EQ(s.history_bytes(), "001\tL-Click\tOpen\n");
 }
 
@@ -148,10 +146,8 @@ TEST(RecordingSession, ABurstRunsOnAFewThreadsAndEveryClickBecomesARecord)
         s.session().trigger_ocr_task({s.grabber->image, 460 + i, 385, 540 + i, 415, 500 + i, 400,
                                       "L-Click", s.capture_settings()});
     EXPECT_EQ(s.session().running_workers().size(), clicks);
-    ASSERT_TRUE(process_events_until([&] {
-        return s.store().thumbnail_refs().size() == clicks &&
-               s.session().running_workers().isEmpty();
-    }));
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == clicks && s.session().running_workers().isEmpty(); }));
     EXPECT_GE(s.tesseract->most_at_once, 1);
     EXPECT_LE(s.tesseract->most_at_once, std::clamp(QThread::idealThreadCount(), 1, 4));
     QStringList newest_first;
@@ -200,14 +196,14 @@ TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
         QList<QImage> crops;
         QList<QImage> read;
         for (const CaptureRequest &request : {whole, kept}) {
-            const CaptureContext context{s.facilities, QStringLiteral("history"),
-                                         s.store().history_file()};
-            OcrWorker worker(context, s.store().take_next_sequence(), request);
+            const qint64 number = s.store().take_next_number();
+            OcrWorker worker({s.facilities, s.store()}, number, request);
             QSignalSpy finished(&worker, &OcrWorker::finished_signal);
             worker.start();
             worker.wait();
             ASSERT_EQ(finished.size(), 1) << c.name;
-            crops.append(finished[0][2].value<QImage>());
+            QCoreApplication::processEvents();
+            crops.append(s.store().picture(number).full());
             read.append(s.tesseract->last_image);
         }
         EXPECT_EQ(crops[0], crops[1]) << c.name;
@@ -222,7 +218,7 @@ TEST(RecordingSession, ACaptureWithoutAScreenshotUsesANumberAndLeavesNoRecord)
     s.session().trigger_ocr_task(s.request(QImage()));
     ASSERT_TRUE(process_events_until([&] { return s.session().running_workers().isEmpty(); }));
     EXPECT_EQ(s.store().next_number(), 2);
-    EXPECT_TRUE(s.store().thumbnail_refs().empty());
+    EXPECT_TRUE(s.store().empty());
     EXPECT_TRUE(s.history_bytes().isEmpty());
 }
 

@@ -9,7 +9,9 @@
 #include "fakes/fake_uia_client.h"
 #include "platform/facilities.h"
 #include "records/draggable_image_label.h"
+#include "records/history_format.h"
 #include "records/image_viewer.h"
+#include "records/record_list_model.h"
 #include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
@@ -20,7 +22,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <memory>
 
 // The program's parts over fake facilities, in a fresh working directory. Every facility is
@@ -99,7 +102,12 @@ public:
                                                        facilities, &prompts);
         return *main_window;
     }
-    RecordsPanel &panel() { return window().records_panel(); }
+    // The window's parts, as a user finds them on the screen.
+    RecordsPanel &panel() { return *window().findChild<RecordsPanel *>(); }
+    ThumbnailStrip &strip_pane() { return *window().findChild<ThumbnailStrip *>(); }
+    ImageViewer &viewer() { return *window().findChild<ImageViewer *>(); }
+    QListView &list() { return *widget<QListView>("list_widget"); }
+    QAbstractItemModel &rows() { return *list().model(); }
     // The start-up restore, until its last image is decoded.
     void restore_history()
     {
@@ -113,9 +121,6 @@ public:
         main_window.reset();
         recording.reset();
     }
-    ImageViewer &viewer() { return *panel().viewer(); }
-    ThumbnailStrip &strip_pane() { return *panel().strip(); }
-    QListWidget &list() { return *panel().list(); }
 
     // A widget of the window by its object name.
     template <typename T> T *widget(const char *name) { return window().findChild<T *>(name); }
@@ -123,9 +128,16 @@ public:
     QStringList list_texts()
     {
         QStringList out;
-        for (int row = 0; row < list().count(); ++row)
-            out.append(list().item(row)->text());
+        for (int row = 0; row < rows().rowCount(); ++row)
+            out.append(rows().index(row, 0).data().toString());
         return out;
+    }
+    // Selects the list's entry at a row, as a click would, or adds it to the selection.
+    void select_row(int row, bool add = false)
+    {
+        list().selectionModel()->select(rows().index(row, 0),
+                                        add ? QItemSelectionModel::Select
+                                            : QItemSelectionModel::ClearAndSelect);
     }
     // The strip from left to right.
     QList<ThumbnailWidget *> strip() { return strip_pane().thumbnails(); }
@@ -133,19 +145,48 @@ public:
     {
         QStringList out;
         for (const ThumbnailWidget *thumb : strip())
-            out.append(thumb->seq_str);
+            out.append(sequence_string(thumb->number));
         return out;
     }
+    // The store's records, ascending.
     QStringList table_keys()
     {
         QStringList out;
-        for (const auto &item : store().thumbnail_refs().items())
-            out.append(item.first);
+        for (const Record &record : store().records())
+            out.append(sequence_string(record.number));
         return out;
+    }
+    // Every record's line as the history file would hold it, ascending by number.
+    QStringList stored_lines()
+    {
+        QStringList out;
+        for (const Record &record : store().records())
+            out.append(format_history_line(record));
+        return out;
+    }
+    // A record's line as the history file would hold it, or nothing.
+    std::optional<QString> line_of(qint64 number)
+    {
+        const Record *record = store().find(number);
+        return record ? std::optional<QString>(format_history_line(*record)) : std::nullopt;
+    }
+    // A record whose files are written, into the store.
+    void add_record(qint64 number, const QImage &image, const QString &caption = QString(),
+                    const QString &operation = LEFT_CLICK)
+    {
+        Record record;
+        record.number = number;
+        record.operation = operation;
+        record.caption = caption;
+        store().add(record, image);
     }
     // The viewer label's fixed size: the zoomed size of the image shown.
     QSize viewer_size() { return viewer().image_label()->maximumSize(); }
-    std::optional<QString> selected_seq() { return panel().selected_seq(); }
+    std::optional<QString> selected_seq()
+    {
+        const std::optional<qint64> current = panel().current_number();
+        return current ? std::optional<QString>(sequence_string(*current)) : std::nullopt;
+    }
     QString status() { return window().status_text(); }
 
 private:

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "records/record.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class FileOpener;
+class RecordStore;
+struct Facilities;
+
+// One export of the whole history into a report file, opened afterwards with the desktop's
+// application for it: the records as the history file holds them, in its order. Each outcome is
+// printed as one line, as the reports always did, and the status line says when an export starts
+// and how it ended.
+class ReportExport : public QObject
+{
+    Q_OBJECT
+public:
+    ReportExport(const RecordStore &store, const Facilities &facilities, QObject *parent = nullptr);
+
+public Q_SLOTS:
+    // index.html (the list menu's "HTML作成").
+    void create_html();
+    // history_report.docx (the list menu's "ワードドキュメント作成").
+    void create_docx();
+
+Q_SIGNALS:
+    void status_message(const QString &text);
+
+private:
+    struct Kind
+    {
+        QString title;         // the menu entry's text
+        QString failure_label; // the printed line's label when the export fails
+        QString written;       // the printed line once the file is written
+        QString output_file;
+        void (*write)(const QList<Record> &records, const QString &output_file);
+        void (*open)(FileOpener &opener, const QString &output_file);
+    };
+    void run(const Kind &kind);
+
+    const RecordStore &store;
+    const Facilities &facilities;
+};
