@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -139,6 +140,7 @@ TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
     TempWorkingDirectory::write("history/history.txt", "001\tL-Click\tcap 001\n");
     Q_EMIT m.menus().html_requested();
     Q_EMIT m.menus().word_requested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->paths.size() == 2; }, 30000));
     EXPECT_TRUE(QFile::exists("index.html"));
     EXPECT_TRUE(QFile::exists("history_report.docx"));
     EXPECT_EQ(opener->paths, (QStringList{QFileInfo("index.html").absoluteFilePath(),

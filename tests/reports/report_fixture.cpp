@@ -5,7 +5,9 @@
 #include "reports/report_export.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -49,6 +51,10 @@ QStringList run_export(FileOpener &opener, void (ReportExport::*create)())
     QObject::connect(&exporter, &ReportExport::status_message,
                      [&](const QString &text) { statuses.append(text); });
     (exporter.*create)();
+    QElapsedTimer clock;
+    clock.start();
+    while (exporter.busy() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return statuses;
 }
 
