@@ -24,7 +24,7 @@ void measure(UiaClient &client, const QMap<QString, QRect> &places)
         const QPoint point = centre(places.value(QLatin1String(name)));
         std::optional<QString> text;
         const auto runs = time_runs(
-            50, [&] { text = get_uia_text_at_point(point.x(), point.y(), client, true, false); });
+            50, [&] { text = get_uia_text_at_point(point.x(), point.y(), client, false); });
         std::printf("%-8s median %6.2f ms   (%s)\n", name, median_ms(runs),
                     qPrintable(text.value_or(QStringLiteral("<nothing>"))));
     }
@@ -74,7 +74,7 @@ void run()
         const QPoint button = centre(places.value(QStringLiteral("button")));
         QElapsedTimer published;
         published.start();
-        while (!get_uia_text_at_point(button.x(), button.y(), *probe.client, true, false) &&
+        while (!get_uia_text_at_point(button.x(), button.y(), *probe.client, false) &&
                published.elapsed() < 10000)
             QThread::msleep(20);
         std::printf("AT-SPI caption lookup against the Qt fixture window (50 runs each)\n");

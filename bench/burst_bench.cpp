@@ -42,7 +42,7 @@ void measure_target(const QString &target)
     QDir::setCurrent(cwd.path());
 
     const Facilities facilities = probe_facilities();
-    if (!facilities.has_input_hooks || !facilities.has_screen_grabber) {
+    if (!facilities.input_hooks->available() || !facilities.screen_grabber->available()) {
         std::printf("skipped: no hooks or grabber\n");
         return;
     }

@@ -137,7 +137,6 @@ void measure()
         return;
     }
     Facilities f = Facilities::absent();
-    f.has_tesseract = true;
     f.tesseract = tesseract.engine;
     f.cursor_source = make_arrow_cursor_source();
 

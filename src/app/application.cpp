@@ -45,7 +45,7 @@ int run_application(int argc, char **argv)
         print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
 
     keep_freed_memory_small();
-    const Facilities facilities = probe_facilities();
+    Facilities facilities = probe_facilities();
 
     Configuration configuration;
     load_configuration(configuration);
@@ -55,6 +55,7 @@ int run_application(int argc, char **argv)
                          QStringLiteral("%1 を作成できません").arg(IMG_DIR));
 
     QApplication app(argc, argv);
+    facilities.frame_window = probe_frame_window();
     // A kill or the end of the session closes the window as the user would: the captures still
     // running finish and the settings are written. Made first so that it still holds while the
     // session waits for its captures at the end.

@@ -87,7 +87,7 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
         return;
     if (is_own_window(x, y))
         return;
-    if (!facilities.has_image_library || !facilities.has_screen_grabber)
+    if (!facilities.has_image_library || !facilities.screen_grabber->available())
         return;
     try {
         const QImage image = facilities.screen_grabber->grab_all();

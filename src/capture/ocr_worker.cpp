@@ -120,7 +120,7 @@ Record OcrWorker::record_of(const QString &caption) const
 // behind, inside: those pixels are taken again once the windows beneath have repainted.
 void OcrWorker::repair_frame(QImage &crop, const QRect &box)
 {
-    if (frames.isEmpty() || !facilities.has_screen_grabber)
+    if (frames.isEmpty() || !facilities.screen_grabber->available())
         return;
     const QPoint origin = facilities.screen_grabber->image_origin();
     const QList<QPoint> stale = frame_pixels_in_crop(crop, box.topLeft() + origin, frames);
@@ -143,9 +143,8 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found =
-                get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
-                                      facilities.has_uia_client, settings.enable_header_fallback);
+            const std::optional<QString> found = get_uia_text_at_point(
+                click_x, click_y, *facilities.uia_client, settings.enable_header_fallback);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -159,7 +158,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         const OcrStrip strip =
             read_all ? OcrStrip()
                      : ocr_strip(screenshot, click_x - offset.x(), click_y - offset.y(),
-                                 offset + (facilities.has_screen_grabber
+                                 offset + (facilities.screen_grabber->available()
                                                ? facilities.screen_grabber->image_origin()
                                                : QPoint()),
                                  frames);
@@ -168,10 +167,9 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
             fail(QStringLiteral("OCR 用の画像を用意できません"));
         dump_ocr_images(seq_str, read_all ? crop : strip.box, image);
         // A text without a letter or a digit is what a border or a box reads as: nothing.
-        if (facilities.has_windows_ocr) {
+        if (facilities.windows_ocr->available()) {
             try {
-                const QString result =
-                    run_windows_sdk_ocr(image, facilities.has_windows_ocr, *facilities.windows_ocr);
+                const QString result = run_windows_sdk_ocr(image, *facilities.windows_ocr);
                 if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
@@ -180,7 +178,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
                 print_diagnostic(QStringLiteral("Windows SDK OCR 失敗"), error_text(e));
             }
         }
-        if (text.isEmpty() && facilities.has_tesseract) {
+        if (text.isEmpty() && facilities.tesseract->available()) {
             try {
                 const QString result =
                     read_all ? run_tesseract_ocr(image, *facilities.tesseract)

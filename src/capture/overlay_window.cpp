@@ -65,7 +65,7 @@ OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
 
 QPoint OverlayWindow::pointer_in_device_pixels() const
 {
-    if (facilities.has_cursor_position) {
+    if (facilities.cursor_position->available()) {
         if (const std::optional<QPoint> p = facilities.cursor_position->query())
             return *p;
     }
@@ -119,11 +119,11 @@ void OverlayWindow::place_at(QPoint pointer)
         setPalette(colours);
     }
     // Taken while still uncovered, so that OCR can read what the frame will hide.
-    const QList<QImage> beneath = facilities.has_screen_grabber
+    const QList<QImage> beneath = facilities.screen_grabber->available()
                                       ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
                                                           frame_trail.recent(frame_clock_ms()))
                                       : QList<QImage>();
-    place_frame_window(*this, rect, ring, reshape);
+    facilities.frame_window->place(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;

@@ -49,7 +49,7 @@ void RecordingSession::toggle_capture()
         // The flag goes on before the hooks start, so their first callbacks find it set.
         is_running = true;
         Q_EMIT recording_changed(true);
-        if (facilities.has_input_hooks)
+        if (facilities.input_hooks->available())
             start_hooks();
         if (overlay_window)
             overlay_window->update_position();
@@ -138,7 +138,7 @@ void RecordingSession::handle_click(int x, int y, MouseButton button, bool press
 
 void RecordingSession::on_f8_press(Key key)
 {
-    if (key != Key::F8 || !is_running || !facilities.has_cursor_position)
+    if (key != Key::F8 || !is_running || !facilities.cursor_position->available())
         return;
     const std::optional<QPoint> position = facilities.cursor_position->query();
     if (!position)

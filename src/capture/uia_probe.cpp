@@ -81,10 +81,10 @@ QString trim_text(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client, bool has_uia_client,
+std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client,
                                              bool enable_header_fallback)
 {
-    if (!has_uia_client)
+    if (!client.available())
         return std::nullopt;
 
     UiaElementPtr element;

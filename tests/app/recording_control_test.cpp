@@ -15,7 +15,8 @@ struct Recorder : TestWorld
     explicit Recorder(bool with_hooks = true)
     {
         use_fake_input();
-        facilities.has_input_hooks = with_hooks;
+        if (!with_hooks)
+            facilities.input_hooks = Facilities::absent().input_hooks;
         config().set("capture_cursor", QStringLiteral("False"));
     }
     QPushButton *toggle() { return widget<QPushButton>("btn_toggle"); }
@@ -123,7 +124,7 @@ TEST(RecordingControl, HookClicksAndF8BecomeRecords)
 TEST(RecordingControl, F8NeedsTheCursorPosition)
 {
     Recorder r;
-    r.facilities.has_cursor_position = false;
+    r.facilities.cursor_position = Facilities::absent().cursor_position;
     r.cursor->position = QPoint(900, 500);
     r.toggle()->click();
     r.hooks->keyboard_hooks[0]->on_key(Key::F8);

@@ -174,7 +174,6 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     w.uia->everywhere = fake_element({QStringLiteral("OK")});
     auto grabber = std::make_shared<FakeScreenGrabber>();
     grabber->image = w.screen;
-    w.facilities.has_screen_grabber = true;
     w.facilities.screen_grabber = grabber;
     // The frame stood 3 pixels left of where the click's box now is.
     const FramePlacement frame{QRect(457, 383, 84, 34), 2, 0xffff0000, 0, -1};
@@ -237,7 +236,6 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
     w.config().set("use_uia", QStringLiteral("False"));
     auto grabber = std::make_shared<FakeScreenGrabber>();
     grabber->image = w.screen;
-    w.facilities.has_screen_grabber = true;
     w.facilities.screen_grabber = grabber;
     const QRect rect(458, 383, 84, 34);
     const FramePlacement frame{rect, 2,  0xffff0000,
@@ -319,7 +317,8 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
         Worker w;
         w.config().set("use_uia", QString::fromLatin1(c.use_uia ? "True" : "False"));
         w.config().set("use_ocr", QString::fromLatin1(c.use_ocr ? "True" : "False"));
-        w.facilities.has_tesseract = c.has_tesseract;
+        if (!c.has_tesseract)
+            w.facilities.tesseract = Facilities::absent().tesseract;
         w.uia->everywhere = fake_element({QString::fromUtf8(c.uia_text)});
         w.tesseract->text = QString::fromUtf8(c.ocr_text);
         w.tesseract->fails = c.ocr_fails;

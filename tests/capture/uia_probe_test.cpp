@@ -16,15 +16,16 @@ const std::vector<QPoint> ALL_LOOKUPS = {{X, Y},     {X - 5, Y},       {X + 5, Y
 
 std::optional<QString> probe(FakeUiaClient &client, const ConfigMap &config = ConfigMap())
 {
-    return get_uia_text_at_point(X, Y, client, true, config.flag("enable_header_fallback"));
+    return get_uia_text_at_point(X, Y, client, config.flag("enable_header_fallback"));
 }
 
 TEST(UiaProbe, WithoutClientLooksNothingUp)
 {
     FakeUiaClient client;
+    client.present = false;
     client.everywhere = fake_element({"text"});
     ScopedDiagnosticCapture capture;
-    EXPECT_EQ(get_uia_text_at_point(X, Y, client, false, false), std::nullopt);
+    EXPECT_EQ(get_uia_text_at_point(X, Y, client, false), std::nullopt);
     EXPECT_TRUE(client.lookups().empty());
     EXPECT_TRUE(capture.lines().isEmpty());
 }

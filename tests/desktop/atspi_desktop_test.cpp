@@ -50,7 +50,7 @@ protected:
 
     static std::optional<QString> text_at(QPoint point, const ConfigMap &config = ConfigMap())
     {
-        return get_uia_text_at_point(point.x(), point.y(), *client, true,
+        return get_uia_text_at_point(point.x(), point.y(), *client,
                                      config.flag("enable_header_fallback"));
     }
 

@@ -57,24 +57,18 @@ public:
     // Hooks, pointer position, a white 1920 x 1080 screen and window queries.
     void use_fake_input()
     {
-        facilities.has_input_hooks = true;
         facilities.input_hooks = hooks;
-        facilities.has_cursor_position = true;
         facilities.cursor_position = cursor;
-        facilities.has_screen_grabber = true;
         grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
         grabber->image.fill(Qt::white);
         facilities.screen_grabber = grabber;
-        facilities.has_window_system = true;
         facilities.window_system = windows;
     }
 
     // The accessibility client, Tesseract and the arrow image.
     void use_fake_readers()
     {
-        facilities.has_uia_client = true;
         facilities.uia_client = uia;
-        facilities.has_tesseract = true;
         facilities.tesseract = tesseract;
         facilities.cursor_source = cursor_source;
     }
