@@ -1,6 +1,7 @@
 #include "e2e/e2e_common.h"
 #include "e2e/program_ui.h"
 #include "platform/atspi/atspi_backend.h"
+#include "platform/posix/folder_lock.h"
 #include "platform/x11/x11_window_system.h"
 
 #include <QDir>
@@ -129,8 +130,9 @@ TEST_F(RecordsFolders, AFolderThatIsAFileIsRefusedWithAMessageAndTouchesNothing)
     EXPECT_EQ(snapshot(elsewhere.path()), elsewhere_before);
 }
 
-// Without a display there is no box to show: the line and the status, at once.
-TEST_F(RecordsFolders, WithoutADisplayABadCommandLineEndsAtOnceWithItsStatus)
+// Without a display there is no box to show: the line and the status, at once, also for a folder
+// that another copy uses (Qt would end the process for want of a display before it could say so).
+TEST_F(RecordsFolders, WithoutADisplayARefusedStartEndsAtOnceWithItsStatus)
 {
     struct Case
     {
@@ -139,6 +141,10 @@ TEST_F(RecordsFolders, WithoutADisplayABadCommandLineEndsAtOnceWithItsStatus)
         QString line;
     };
     const QString missing = elsewhere.filePath(QStringLiteral("missing/records"));
+    const QString busy = elsewhere.filePath(QStringLiteral("busy"));
+    ASSERT_TRUE(QDir().mkpath(busy));
+    const FolderLock other_copy(busy);
+    ASSERT_EQ(other_copy.state(), FolderLock::State::Held);
     const Case cases[] = {
         {{QStringLiteral("--folder")},
          64,
@@ -147,6 +153,10 @@ TEST_F(RecordsFolders, WithoutADisplayABadCommandLineEndsAtOnceWithItsStatus)
          73,
          QStringLiteral("起動エラー: %1 を作成できません: フォルダ %2 がありません")
              .arg(missing, elsewhere.filePath(QStringLiteral("missing")))},
+        {{QStringLiteral("--folder"), busy},
+         1,
+         QStringLiteral("起動エラー: %1 は実行中の別のトレビナが使用しています")
+             .arg(QFileInfo(busy).canonicalFilePath())},
     };
     const QMap<QString, QString> home_before = snapshot(home.path());
     for (const Case &c : cases) {
@@ -160,6 +170,7 @@ TEST_F(RecordsFolders, WithoutADisplayABadCommandLineEndsAtOnceWithItsStatus)
     }
     EXPECT_EQ(snapshot(home.path()), home_before);
     EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(QDir(busy).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace
