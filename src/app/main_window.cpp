@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +54,7 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     // The restore ends when its last image has been decoded, after restore_history returned.
     connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
         if (restored > 0)
-            set_status_message(RESTORE_DONE_MESSAGE);
+            set_start_message(RESTORE_DONE_MESSAGE);
     });
 }
 
@@ -94,7 +95,20 @@ void MainWindow::restore_history()
 {
     if (const std::optional<QString> status =
             load_history_on_startup(store, facilities.has_image_library))
-        set_status_message(*status);
+        set_start_message(*status);
+}
+
+void MainWindow::show_records_folder(const QString &folder)
+{
+    records_folder = QDir::toNativeSeparators(folder);
+    set_status_message(QStringLiteral("記録フォルダ: %1").arg(records_folder));
+}
+
+void MainWindow::set_start_message(const QString &text)
+{
+    set_status_message(records_folder.isEmpty()
+                           ? text
+                           : QStringLiteral("%1（記録フォルダ: %2）").arg(text, records_folder));
 }
 
 void MainWindow::toggle_capture()
