@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -54,7 +55,7 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     // The restore ends when its last image has been decoded, after restore_history returned.
     connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
         if (restored > 0)
-            set_status_message(RESTORE_DONE_MESSAGE);
+            set_start_message(RESTORE_DONE_MESSAGE);
     });
 }
 
@@ -99,7 +100,20 @@ void MainWindow::set_status_message(const QString &text)
 void MainWindow::restore_history()
 {
     if (const std::optional<QString> status = store.restore(facilities.has_image_library))
-        set_status_message(*status);
+        set_start_message(*status);
+}
+
+void MainWindow::show_records_folder(const QString &folder)
+{
+    records_folder = QDir::toNativeSeparators(folder);
+    set_status_message(QStringLiteral("記録フォルダ: %1").arg(records_folder));
+}
+
+void MainWindow::set_start_message(const QString &text)
+{
+    set_status_message(records_folder.isEmpty()
+                           ? text
+                           : QStringLiteral("%1（記録フォルダ: %2）").arg(text, records_folder));
 }
 
 void MainWindow::toggle_capture()

@@ -41,6 +41,9 @@ public:
 
     // The records that earlier runs left on disk, shown once at start-up.
     void restore_history();
+    // A start in a folder other than the working one names it in the status text, also beside
+    // what the restore reports.
+    void show_records_folder(const QString &folder);
 
 public Q_SLOTS:
     void set_status_message(const QString &text);
@@ -58,11 +61,13 @@ private:
     void connect_editing(Prompts &prompts);
     void load_geometry_and_sash();
     void show_recording_state(bool recording);
+    void set_start_message(const QString &text);
 
     Configuration &configuration;
     RecordStore &store;
     RecordingSession &session;
     const Facilities &facilities;
+    QString records_folder;
 
     QSplitter *splitter = nullptr;
     QLabel *lbl_global_status = nullptr;

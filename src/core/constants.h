@@ -3,6 +3,8 @@
 #include <QString>
 
 inline const QString PROGRAM_TITLE = QStringLiteral("トレビナ");
+// The desktop entry's name and the windows' class.
+inline const QString APPLICATION_ID = QStringLiteral("torebina");
 // The project version, from the build.
 inline const QString VERSION = QStringLiteral(TOREBINA_VERSION);
 
