@@ -84,7 +84,7 @@ int run_application(int argc, char **argv)
         print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
 
     keep_freed_memory_small();
-    const Facilities facilities = probe_facilities();
+    Facilities facilities = probe_facilities();
 
     Configuration configuration;
     load_configuration(configuration);
@@ -97,6 +97,7 @@ int run_application(int argc, char **argv)
     QApplication::setApplicationName(APPLICATION_ID);
     QApplication::setDesktopFileName(APPLICATION_ID);
     QApplication app(qt_argc, qt_argv);
+    facilities.frame_window = probe_frame_window();
     // A kill or the end of the session closes the window as the user would: the captures still
     // running finish and the settings are written. Made first so that it still holds while the
     // session waits for its captures at the end.

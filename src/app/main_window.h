@@ -9,14 +9,17 @@ class PaintEdit;
 class Prompts;
 class RecordDeletion;
 class RecordMenus;
+class ReportExport;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QResizeEvent;
 class QSplitter;
+class RecordListModel;
 class RecordStore;
 class RecordingSession;
 class RecordsPanel;
+class ThumbnailStrip;
 struct Configuration;
 struct Facilities;
 
@@ -32,7 +35,6 @@ public:
                const Facilities &facilities, Prompts *prompts = nullptr);
     ~MainWindow() override;
 
-    RecordsPanel &records_panel() const { return *panel; }
     RecordMenus &record_menus() const { return *menus; }
     PaintEdit &paint_edit() const { return *paint; }
     QString status_text() const;
@@ -48,8 +50,6 @@ public Q_SLOTS:
     void toggle_capture();
     void adjust_thumbnails_by_sash();
     void on_splitter_moved(int pos, int index);
-    // The Word report from the list menu; its failures are printed, never thrown.
-    void _run_docx_creator();
     void open_settings();
 
 protected:
@@ -73,7 +73,9 @@ private:
     QLabel *lbl_global_status = nullptr;
     QPushButton *btn_toggle = nullptr;
     QPushButton *btn_settings = nullptr;
+    RecordListModel *record_model = nullptr;
     RecordsPanel *panel = nullptr;
+    ThumbnailStrip *thumb_strip = nullptr;
     CopyableLabel *lbl_status_text = nullptr;
     QLabel *lbl_status_state = nullptr;
 
@@ -83,4 +85,5 @@ private:
     std::unique_ptr<RecordDeletion> deletion;
     std::unique_ptr<BulkEdit> bulk_edit;
     std::unique_ptr<PaintEdit> paint;
+    ReportExport *reports = nullptr;
 };

@@ -1,9 +1,10 @@
+#include "capture/caption.h"
 #include "e2e/e2e_common.h"
 #include "e2e/program_ui.h"
 #include "fixtures/caption_cases.h"
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
-#include "records/record_format.h"
+#include "records/record.h"
 
 #include <QDir>
 #include <QFile>
