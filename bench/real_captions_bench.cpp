@@ -1,10 +1,10 @@
 #include "bench_util.h"
+#include "capture/caption.h"
 #include "desktop/atspi_find.h"
 #include "e2e/e2e_common.h"
 #include "fixtures/caption_cases.h"
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
-#include "records/record_format.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,7 @@ app_packages=(
   libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
+  librsvg2-bin
 )
 # LibreOffice with its GTK 3 plugin, not the -nogui build: the caption benchmark clicks its
 # window, and it converts documents headless as well.
@@ -20,6 +21,7 @@ test_packages=(
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
   python3-docx libreoffice-writer libreoffice-gtk3 poppler-utils chromium nodejs npm
+  desktop-file-utils appstream lintian
 )
 
 packages=("${app_packages[@]}")

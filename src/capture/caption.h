@@ -2,6 +2,12 @@
 
 #include <QString>
 
+// The blanks that remove_spaces takes out: a run of white space (Unicode's, the ideographic space
+// included) goes where a kana, a kanji or a full-width form stands on either side of it, or at
+// either end; any other run becomes one space. OCR puts blanks between Japanese characters, but
+// "Save As" keeps its space.
+QString remove_unneeded_spaces(const QString &text);
+
 // A caption is one line: line breaks and tabs become blanks; with remove_spaces the blanks beside
 // Japanese characters go and other runs of blanks become one (remove_unneeded_spaces), else the
 // ends are trimmed. An empty text gives the

@@ -88,20 +88,21 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
         return;
     if (is_own_window(x, y))
         return;
-    if (!facilities.has_image_library || !facilities.has_screen_grabber)
+    if (!facilities.has_image_library || !facilities.screen_grabber->available())
         return;
-    // First, before the grab: the application under the press reacts to it, and to the release
-    // that follows within about a tenth of a second, while the lookup asks it what is there.
-    PendingCaption press_caption;
-    if (lookup && facilities.has_uia_client && config.flag(QStringLiteral("use_uia")))
-        press_caption = lookup(x, y);
     try {
+        // One copy of the settings for the whole capture, the lookup included.
+        const CaptureSettings settings = CaptureSettings::from(config);
+        // First, before the grab: the application under the press reacts to it, and to the
+        // release that follows within about a tenth of a second, while the lookup asks it what is
+        // there.
+        PendingCaption press_caption;
+        if (lookup && settings.use_uia && facilities.uia_client->available())
+            press_caption = lookup(x, y, settings.enable_header_fallback);
         const QImage image = facilities.screen_grabber->grab_all();
         const QPoint origin = facilities.screen_grabber->image_origin();
         const CaptureRect rect = to_image_coordinates(
-            capture_rect_for(config.text(QStringLiteral("target")), x, y,
-                             config.number(QStringLiteral("width"), 80),
-                             config.number(QStringLiteral("height"), 30),
+            capture_rect_for(settings.target, x, y, settings.width, settings.height,
                              QRect(origin, image.size()), *facilities.window_system),
             origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
@@ -112,7 +113,8 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
                                saturate(rect.end_y),
                                click.x(),
                                click.y(),
-                               operation_type(button)};
+                               operation_type(button),
+                               settings};
         request.press_caption = std::move(press_caption);
         if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));

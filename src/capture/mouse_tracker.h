@@ -22,7 +22,7 @@ public:
     // when the request could not be queued.
     using CaptureSink = std::function<bool(CaptureRequest request)>;
     // Starts the accessibility lookup of a press at a screen point; returns at once.
-    using LookupStart = std::function<PendingCaption(int x, int y)>;
+    using LookupStart = std::function<PendingCaption(int x, int y, bool enable_header_fallback)>;
 
     MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
                  const Facilities &facilities, CaptureSink sink, LookupStart lookup = {});

@@ -7,10 +7,8 @@
 
 #include <future>
 
-PressLookup::PressLookup(std::shared_ptr<UiaClient> client, bool has_uia_client,
-                         const ConfigMap &config)
-    : client(std::move(client)), has_uia_client(has_uia_client), config(config),
-      thread([this] { run(); })
+PressLookup::PressLookup(std::shared_ptr<UiaClient> client)
+    : client(std::move(client)), thread([this] { run(); })
 {
 }
 
@@ -24,14 +22,14 @@ PressLookup::~PressLookup()
     thread.join();
 }
 
-PendingCaption PressLookup::start(int x, int y)
+PendingCaption PressLookup::start(int x, int y, bool enable_header_fallback)
 {
     auto promise = std::make_shared<std::promise<std::optional<QString>>>();
     PendingCaption pending = promise->get_future().share();
-    post([this, promise, x, y] {
+    post([this, promise, x, y, enable_header_fallback] {
         std::optional<QString> caption;
         try {
-            caption = get_uia_text_at_point(x, y, *client, has_uia_client, config);
+            caption = get_uia_text_at_point(x, y, *client, enable_header_fallback);
         } catch (...) {
             // The probe reports its own failures; nothing else may end the lookup thread.
         }
@@ -42,7 +40,7 @@ PendingCaption PressLookup::start(int x, int y)
 
 void PressLookup::announce()
 {
-    if (!has_uia_client)
+    if (!client->available())
         return;
     post([this] {
         try {

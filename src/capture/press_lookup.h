@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-class ConfigMap;
 class UiaClient;
 
 // Reads the caption of the element under a press through the accessibility client as soon as the
@@ -20,14 +19,15 @@ class UiaClient;
 class PressLookup
 {
 public:
-    PressLookup(std::shared_ptr<UiaClient> client, bool has_uia_client, const ConfigMap &config);
+    explicit PressLookup(std::shared_ptr<UiaClient> client);
     // Waits for the lookup under way; those still queued answer nothing.
     ~PressLookup();
     PressLookup(const PressLookup &) = delete;
     PressLookup &operator=(const PressLookup &) = delete;
 
-    // From any thread, at once: the caption of the element at the screen point, when it is ready.
-    PendingCaption start(int x, int y);
+    // From any thread, at once: the caption of the element at the screen point, when it is ready
+    // (get_uia_text_at_point).
+    PendingCaption start(int x, int y, bool enable_header_fallback);
     // Announces the reader to the applications (UiaClient::announce), on the lookup thread.
     void announce();
 
@@ -36,8 +36,6 @@ private:
     void run();
 
     const std::shared_ptr<UiaClient> client;
-    const bool has_uia_client;
-    const ConfigMap &config;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;

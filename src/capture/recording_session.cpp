@@ -7,8 +7,8 @@
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
-#include "records/record_format.h"
 #include "records/record_store.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QMetaObject>
@@ -17,12 +17,13 @@
 RecordingSession::RecordingSession(Configuration &configuration, RecordStore &store,
                                    const Facilities &facilities, QObject *parent)
     : QObject(parent), configuration(configuration), store(store), facilities(facilities),
-      press_lookup(std::make_unique<PressLookup>(facilities.uia_client, facilities.has_uia_client,
-                                                 configuration.current_config)),
+      press_lookup(std::make_unique<PressLookup>(facilities.uia_client)),
       mouse_tracker(
           is_running, configuration.current_config, facilities,
           [this](CaptureRequest request) { return queue_capture(std::move(request)); },
-          [this](int x, int y) { return press_lookup->start(x, y); })
+          [this](int x, int y, bool enable_header_fallback) {
+              return press_lookup->start(x, y, enable_header_fallback);
+          })
 {
     // One capture per core: its OCR is CPU-bound, more at once only hold more memory.
     capture_threads.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -55,7 +56,7 @@ void RecordingSession::toggle_capture()
         is_running = true;
         Q_EMIT recording_changed(true);
         press_lookup->announce();
-        if (facilities.has_input_hooks)
+        if (facilities.input_hooks->available())
             start_hooks();
         if (overlay_window)
             overlay_window->update_position();
@@ -103,7 +104,7 @@ void RecordingSession::start_hooks()
     // The frame's settings cannot change while recording: without a frame, no motion is watched.
     motion_listener.reset();
     if (overlay_window && configuration.show_frame_var &&
-        configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect")) {
+        configuration.current_config.text(config_key::TARGET) == QLatin1String("rect")) {
         motion_listener = facilities.input_hooks->create_motion_hook(
             [this](int x, int y) { queue_motion(x, y); });
         if (!motion_listener->start())
@@ -144,7 +145,7 @@ void RecordingSession::handle_click(int x, int y, MouseButton button, bool press
 
 void RecordingSession::on_f8_press(Key key)
 {
-    if (key != Key::F8 || !is_running || !facilities.has_cursor_position)
+    if (key != Key::F8 || !is_running || !facilities.cursor_position->available())
         return;
     const std::optional<QPoint> position = facilities.cursor_position->query();
     if (!position)
@@ -163,11 +164,9 @@ bool RecordingSession::queue_capture(CaptureRequest request)
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
-    const CaptureContext context{configuration.current_config, facilities, store.folder(),
-                                 store.history_file()};
     auto *worker =
-        new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
-                      frame_trail.recent(frame_clock_ms()));
+        new OcrWorker({facilities, store}, store.take_next_number(),
+                      keep_what_the_capture_reads(request), frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
     workers.append(worker);
@@ -188,11 +187,7 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
     });
 }
 
-void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag,
-                                       const QString &image_path)
+void RecordingSession::on_ocr_finished(qint64, const QString &tag)
 {
-    const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -20,6 +20,8 @@ class UiaClient
 {
 public:
     virtual ~UiaClient() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // The deepest element at a screen point, in the application that owns the topmost window
     // there (popups included), or nullptr when there is none.
     virtual UiaElementPtr element_from_point(int x, int y) = 0;

@@ -61,6 +61,9 @@ public:
         const std::lock_guard lock(mutex);
         return answered;
     }
+    // An absent client answers so.
+    bool present = true;
+    bool available() const override { return present; }
 
     std::vector<QPoint> lookups() const
     {
