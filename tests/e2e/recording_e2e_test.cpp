@@ -1,4 +1,7 @@
+#include "desktop/atspi_find.h"
 #include "e2e/e2e_common.h"
+#include "platform/atspi/atspi_backend.h"
+#include "platform/x11/x11_window_system.h"
 
 #include <QFile>
 #include <QImage>
@@ -68,6 +71,14 @@ protected:
         ASSERT_TRUE(activate_window(fixture->window_id()));
         fixture_window = outer_window_rect(fixture->window_id());
         ASSERT_TRUE(fixture_window);
+        // The fixture publishes its tree only once it has seen the program turn the accessibility
+        // switch on, seconds later on a busy machine; until then a click beside the button's text
+        // is captioned with its coordinates, as OCR takes only the text at the click.
+        const AtspiProbe atspi = probe_atspi(make_x11_window_system());
+        ASSERT_TRUE(atspi.client) << atspi.failure.toStdString();
+        ASSERT_TRUE(wait_for_showing(fixture->process_id(), ATSPI_ROLE_PUSH_BUTTON,
+                                     QStringLiteral("保存する"), DEADLINE_MS))
+            << "the fixture's tree did not appear on the accessibility bus";
     }
 
     // Points at the action's place, waits until the screen there has settled (and in "rect"

@@ -156,9 +156,9 @@ AtspiProbe probe_atspi(std::shared_ptr<WindowSystem> windows)
     // Qt and GTK applications publish their trees only while the switch is on, and Chromium
     // registers on the bus only when it finds it on at its own start (a later change goes
     // unnoticed), so it goes on now rather than when recording starts. Setting it also starts
-    // the accessibility bus, with the switch on before any application can read it; the bus
-    // launcher writes it into the desktop's settings, so it goes back off with the client when
-    // it was off.
+    // the accessibility bus, with the switch on before any application can read it. It stays
+    // on when the program ends, as a screen reader leaves it: a Qt application reads it only
+    // when it starts, so one started while it was off is never read, in this run or the next.
     QString failure;
     const std::optional<bool> was_on = accessibility_switch(&failure);
     if (!was_on)
@@ -170,5 +170,5 @@ AtspiProbe probe_atspi(std::shared_ptr<WindowSystem> windows)
             set_accessibility_switch(false, nullptr);
         return {nullptr, QStringLiteral("atspi_init() が %1 を返しました").arg(status)};
     }
-    return {std::make_shared<AtspiUiaClient>(std::move(windows), !*was_on), QString()};
+    return {std::make_shared<AtspiUiaClient>(std::move(windows)), QString()};
 }

@@ -538,19 +538,11 @@ QString text_at(AtspiText *text, QPoint point)
 
 } // namespace
 
-AtspiUiaClient::AtspiUiaClient(std::shared_ptr<WindowSystem> windows, bool restore_is_enabled)
-    : windows(std::move(windows)), restore_is_enabled(restore_is_enabled)
+AtspiUiaClient::AtspiUiaClient(std::shared_ptr<WindowSystem> windows)
+    : windows(std::move(windows))
 {
     const std::lock_guard lock(atspi_mutex());
     private_context();
-}
-
-AtspiUiaClient::~AtspiUiaClient()
-{
-    // The bus launcher keeps the switch in the desktop's settings: left on, every application
-    // the user starts later would run its accessibility bridge.
-    if (restore_is_enabled)
-        set_accessibility_switch(false, nullptr);
 }
 
 UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)

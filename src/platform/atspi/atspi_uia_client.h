@@ -22,10 +22,7 @@ public:
     // Call after a successful atspi_init(). Moves libatspi's bus handling from the default
     // GLib main context, which Qt's GUI thread runs, to a private one that lookups drain:
     // otherwise the GUI thread would run libatspi's message filters beside the workers.
-    // restore_is_enabled: the accessibility switch was off before the probe turned it on, and
-    // goes off again with this client.
-    AtspiUiaClient(std::shared_ptr<WindowSystem> windows, bool restore_is_enabled);
-    ~AtspiUiaClient() override;
+    explicit AtspiUiaClient(std::shared_ptr<WindowSystem> windows);
     AtspiUiaClient(const AtspiUiaClient &) = delete;
     AtspiUiaClient &operator=(const AtspiUiaClient &) = delete;
 
@@ -60,7 +57,6 @@ private:
     bool announce_to(AtspiAccessible *application, qint64 pid);
 
     std::shared_ptr<WindowSystem> windows;
-    const bool restore_is_enabled;
     // When each application (by process id) was asked, on the monotonic clock in milliseconds;
     // read and written under the AT-SPI lock.
     std::map<qint64, qint64> announced_at_ms;
