@@ -2,6 +2,7 @@
 #include "records/thumbnail_widget.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST(RecordsPanel, RecordsFinishingOutOfOrderTakeTheirPlaceByNumber)
         r.store().add(seq, test_image(20, 10), QStringLiteral("%1\tL-Click\t").arg(seq));
 
     const QStringList by_number{"1000", "032", "031", "022", "019", "018", "017", "005"};
+    // The strip makes restored thumbnails a few milliseconds' worth per turn of the event loop.
+    EXPECT_TRUE(process_events_until([&] { return r.strip().size() >= by_number.size(); }));
     EXPECT_EQ(r.strip_seqs(), by_number);
     QStringList listed;
     for (const QString &text : r.list_texts())
