@@ -14,6 +14,7 @@ app_packages=(
   kolourpaint
 )
 test_packages=(
+  ninja-build ccache mold
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples

@@ -11,12 +11,35 @@ jobs=$(nproc)
 
 "$root/scripts/setup.sh" --tests
 
+cmake_options=(-G Ninja -DBUILD_TESTING=ON -DTOREBINA_WERROR=ON)
+if command -v ccache >/dev/null; then
+  cmake_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the clone count relative to it, so that another clone's compiles are hits.
+  # The precompiled headers need the sloppiness: ccache cannot see which macros they use, and
+  # the header is always newer than the compiles that follow it at once. The inode cache
+  # spares hashing the large precompiled header again for every file.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_INODECACHE=true
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+if command -v mold >/dev/null; then
+  cmake_options+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
+fi
+
+# configure BUILD_DIR CMAKE_ARGS...
+configure() {
+  # A folder made by another generator cannot be reused.
+  if [[ -f $1/CMakeCache.txt ]] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$1/CMakeCache.txt"; then
+    rm -rf "$1"
+  fi
+  cmake -S "$root" -B "$1" "${cmake_options[@]}" "${@:2}" >/dev/null
+}
+
 run_ctest() {
   env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
 }
 
 build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTOREBINA_WERROR=ON >/dev/null
+configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 # The browser test's driver, playwright-core, from npm at the locked version; the browser itself
 # is Debian's chromium.
@@ -25,8 +48,7 @@ run_ctest "$build"
 
 sanitized=(unit_tests widget_tests x11_tests desktop_tests report_tests)
 asan="$root/build/asan"
-cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-  -DTOREBINA_SANITIZE=address,undefined >/dev/null
+configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DTOREBINA_SANITIZE=address,undefined
 cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
 # Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
 ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report)_tests$'
@@ -40,7 +62,6 @@ if [[ "${1:-}" == "--thread-sanitizer" ]]; then
   pattern='^(unit|widget|x11)_tests$'
 fi
 tsan="$root/build/tsan"
-cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-  -DTOREBINA_SANITIZE=thread >/dev/null
+configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DTOREBINA_SANITIZE=thread
 cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" run_ctest "$tsan" -R "$pattern"
