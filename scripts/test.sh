@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the tests again with the
-# address and undefined-behaviour sanitizers and runs them once more, and the unit and widget
-# tests with the thread sanitizer. Needs no display: tests that need one start their own private
-# desktop (scripts/test-desktop.sh).
-#   scripts/test.sh                    what CI runs
-#   scripts/test.sh --thread-sanitizer also the hooks' tests under the thread sanitizer
+# address and undefined-behaviour sanitizers and runs them once more (all but the LibreOffice
+# conversion), and the unit, widget and hooks' tests with the thread sanitizer. Needs no display:
+# tests that need one start their own private desktop (scripts/test-desktop.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -46,22 +44,17 @@ cmake --build "$build" -j "$jobs"
 (cd "$root/tests/reports/browser" && npm ci --no-audit --no-fund --loglevel=error)
 run_ctest "$build"
 
-sanitized=(unit_tests widget_tests x11_tests desktop_tests report_tests)
+# The sanitizer builds make only the programs of their label (the target <label>_tests) and run
+# only the tests with that label (see torebina_suites in tests/CMakeLists.txt).
 asan="$root/build/asan"
 configure "$asan" -DCMAKE_BUILD_TYPE=Debug -DTOREBINA_SANITIZE=address,undefined
-cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
+cmake --build "$asan" -j "$jobs" --target address_tests
 # Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
-ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report)_tests$'
+ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -L '^address$'
 
 # The thread sanitizer over the threaded parts: capture workers, the thumbnail loader, the
-# history file; --thread-sanitizer adds the hooks (x11_tests).
-threaded=(unit_tests widget_tests)
-pattern='^(unit|widget)_tests$'
-if [[ "${1:-}" == "--thread-sanitizer" ]]; then
-  threaded+=(x11_tests)
-  pattern='^(unit|widget|x11)_tests$'
-fi
+# history file, the hooks.
 tsan="$root/build/tsan"
 configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DTOREBINA_SANITIZE=thread
-cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" run_ctest "$tsan" -R "$pattern"
+cmake --build "$tsan" -j "$jobs" --target thread_tests
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" run_ctest "$tsan" -L '^thread$'
