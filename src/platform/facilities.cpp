@@ -93,8 +93,13 @@ Facilities probe_facilities()
         TesseractProbe tesseract = probe_tesseract([](const QString &failure) {
             report_absent(QStringLiteral("Tesseract OCR エンジン"), failure);
         });
+        for (const QString &reason : tesseract.passed_over)
+            print_diagnostic(QStringLiteral("Tesseract 言語データ"), reason);
         settle(f.has_tesseract, f.tesseract, tesseract.engine, false,
                QStringLiteral("Tesseract OCR エンジン"), tesseract.failure);
+        // Which models read the captions is not visible anywhere else, and they differ a lot.
+        if (f.has_tesseract)
+            print_diagnostic(QStringLiteral("Tesseract 言語データ"), tesseract.data_folder);
     } else {
         settle(f.has_tesseract, f.tesseract, std::shared_ptr<OcrEngine>(), true,
                QStringLiteral("Tesseract OCR エンジン"), QString());

@@ -2,9 +2,10 @@
 
 #include "platform/platform_error.h"
 
-TesseractStartup::TesseractStartup(QByteArray languages,
+TesseractStartup::TesseractStartup(QString data_folder, QByteArray languages,
                                    std::function<void(const QString &)> report_absent)
-    : languages(std::move(languages)), report_absent(std::move(report_absent))
+    : data_folder(std::move(data_folder)), languages(std::move(languages)),
+      report_absent(std::move(report_absent))
 {
 }
 
@@ -19,7 +20,8 @@ void TesseractStartup::prepare()
                             report_absent(failure);
                         return std::shared_ptr<TesseractEnginePool>();
                     }
-                    auto pool = std::make_shared<TesseractEnginePool>(*library, languages);
+                    auto pool =
+                        std::make_shared<TesseractEnginePool>(*library, data_folder, languages);
                     try {
                         pool->warm_up();
                     } catch (const PlatformError &) {

@@ -17,7 +17,8 @@
 class TesseractStartup : public OcrEngine
 {
 public:
-    TesseractStartup(QByteArray languages, std::function<void(const QString &)> report_absent);
+    TesseractStartup(QString data_folder, QByteArray languages,
+                     std::function<void(const QString &)> report_absent);
     ~TesseractStartup() override;
 
     void prepare() override;
@@ -28,6 +29,7 @@ public:
     TesseractEnginePool *pool();
 
 private:
+    const QString data_folder;
     const QByteArray languages;
     const std::function<void(const QString &)> report_absent;
     std::once_flag started;
