@@ -7,9 +7,6 @@
 
 namespace {
 
-// A gap between two words wider than this many times the line's height parts two texts.
-constexpr double TEXT_GAP = 1.0;
-
 bool is_box_shape(QChar c)
 {
     static const QString shapes = QStringLiteral("回口囗ロ□■☐☑☒");
@@ -77,7 +74,7 @@ bool is_readable_text(const QString &text)
                        [](QChar c) { return c.isLetterOrNumber() && !is_box_shape(c); });
 }
 
-QString caption_from_words(const QList<OcrWord> &words, QPoint click)
+OcrReading reading_from_words(const QList<OcrWord> &words, QPoint click)
 {
     QMap<int, QList<OcrWord>> lines;
     for (const OcrWord &w : words) {
@@ -95,5 +92,19 @@ QString caption_from_words(const QList<OcrWord> &words, QPoint click)
             }
         }
     }
-    return joined(best);
+    OcrReading reading;
+    if (best.isEmpty())
+        return reading;
+    reading.text = joined(best);
+    reading.box = bounds(best);
+    float sum = 0;
+    for (const OcrWord &w : best)
+        sum += w.confidence;
+    reading.confidence = sum / float(best.size());
+    return reading;
+}
+
+QString caption_from_words(const QList<OcrWord> &words, QPoint click)
+{
+    return reading_from_words(words, click).text;
 }

@@ -25,7 +25,17 @@ QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract)
     return tesseract.recognize(image);
 }
 
-QString run_tesseract_strip_ocr(const QImage &image, QPoint click, OcrEngine &tesseract)
+QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract)
 {
-    return caption_from_words(tesseract.recognize_words(image), click);
+    const OcrReading reading =
+        reading_from_words(tesseract.recognize_words(strip.image), strip.click);
+    const std::optional<OcrStrip> wide = widened_strip(strip, reading.box);
+    if (!wide)
+        return reading.text;
+    const OcrReading wider =
+        reading_from_words(tesseract.recognize_words(wide->image), wide->click);
+    // The first reading never saw the letters beyond the strip, and its confidence cannot show
+    // them: over the whole text it is as sure as over the part it saw, and unsure of the rest.
+    const float first = reading.confidence * float(strip.box.width()) / float(wide->box.width());
+    return wider.confidence > first ? wider.text : reading.text;
 }

@@ -3,8 +3,11 @@
 #include "capture/capture_geometry.h"
 #include "capture/frame_beneath.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_caption.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 int otsu_threshold(const std::array<int, 256> &histogram)
@@ -163,25 +166,98 @@ QImage strip_text_image(const QImage &strip)
     return binarised_text_image(lanczos_resize(strip, 2 * strip.width(), 2 * strip.height()));
 }
 
+QRect ocr_band_around_click(qint64 click_x, qint64 click_y, QSize image)
+{
+    const QRect box = ocr_box_around_click(click_x, click_y, image);
+    if (box.isEmpty())
+        return {};
+    const qint64 left = std::clamp<qint64>(click_x - OCR_BAND_HALF_WIDTH, 0, box.left());
+    const qint64 right =
+        std::clamp<qint64>(click_x + OCR_BAND_HALF_WIDTH, box.right() + 1, image.width());
+    return QRect(int(left), box.top(), int(right - left), box.height());
+}
+
 OcrStrip ocr_strip(const QImage &screenshot, int click_x, int click_y, QPoint screen_origin,
                    const QList<FramePlacement> &frames)
 {
+    const QRect band = ocr_band_around_click(click_x, click_y, screenshot.size());
+    if (band.isEmpty())
+        return {};
+    QImage pixels = screenshot.copy(band).convertToFormat(QImage::Format_RGB32);
+    remove_frames(pixels, band.topLeft() + screen_origin, frames);
+    return ocr_strip_in_band(
+        pixels,
+        ocr_box_around_click(click_x, click_y, screenshot.size()).translated(-band.topLeft()),
+        QPoint(click_x, click_y) - band.topLeft());
+}
+
+OcrStrip ocr_strip_in_band(const QImage &band, const QRect &box_in_band, QPoint click_in_band)
+{
     OcrStrip strip;
-    const QRect box = ocr_box_around_click(click_x, click_y, screenshot.size());
-    if (box.isEmpty())
+    if (band.isNull() || box_in_band.isEmpty())
         return strip;
-    strip.box = screenshot.copy(box).convertToFormat(QImage::Format_RGB32);
-    remove_frames(strip.box, box.topLeft() + screen_origin, frames);
+    strip.band = band;
+    strip.box_in_band = box_in_band;
+    strip.box = band.copy(box_in_band);
     strip.image = strip_text_image(strip.box);
-    strip.click = 2 * (QPoint(click_x, click_y) - box.topLeft());
+    strip.click = 2 * (click_in_band - box_in_band.topLeft());
     return strip;
 }
 
-void dump_ocr_images(const QString &seq, const QImage &source, const QImage &image)
+std::optional<OcrStrip> widened_strip(const OcrStrip &strip, const QRect &run)
+{
+    if (strip.band.isNull() || strip.image.isNull() || run.isEmpty())
+        return std::nullopt;
+    // No ink in strip.image touches its edges; a run that does comes from an engine that gives
+    // no places (its text as one word over the image), which says nothing about where it ends.
+    if (run.left() <= 0 || run.right() >= strip.image.width() - 1)
+        return std::nullopt;
+    // In the band's pixels; strip.image is the box at twice its size.
+    const QPoint origin = strip.box_in_band.topLeft();
+    const QRect on_band(origin + run.topLeft() / 2, origin + run.bottomRight() / 2);
+    // Letters, and the words of one text, stand closer than half the line's height.
+    const int gap = std::max(1, on_band.height() / 2);
+    const QImage ink = binarised_text_image(strip.band);
+    const int w = ink.width();
+    std::vector<bool> inked(size_t(w), false);
+    for (int y = std::max(0, on_band.top()); y <= std::min(ink.height() - 1, on_band.bottom());
+         ++y) {
+        const uchar *line = ink.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            inked[size_t(x)] = inked[size_t(x)] || line[x] == INK;
+    }
+    // Outward from the run for as long as no gap wider than gap interrupts the ink. The letters
+    // that the strip's edge cut were left out of strip.image, so the run read there can stop
+    // short of the edge.
+    int left = on_band.left();
+    int right = on_band.right();
+    for (int x = left - 1; x >= 0 && left - x <= gap + 1; --x) {
+        if (inked[size_t(x)])
+            left = x;
+    }
+    for (int x = right + 1; x < w && x - right <= gap + 1; ++x) {
+        if (inked[size_t(x)])
+            right = x;
+    }
+    const QRect &box = strip.box_in_band;
+    if (left >= box.left() && right <= box.right())
+        return std::nullopt;
+    // Some paper beyond the run where it went past the box, so that its first and last letters
+    // do not touch the edges and go as cut.
+    const QRect wide(
+        QPoint(left < box.left() ? std::max(0, left - gap) : box.left(), box.top()),
+        QPoint(right > box.right() ? std::min(w - 1, right + gap) : box.right(), box.bottom()));
+    return ocr_strip_in_band(strip.band, wide, origin + strip.click / 2);
+}
+
+void dump_ocr_images(const QString &seq, const QImage &source, const QImage &image,
+                     const QImage &band)
 {
     static const QString folder = qEnvironmentVariable("TOREBINA_DUMP_OCR_DIR");
     if (folder.isEmpty())
         return;
     source.save(QDir(folder).filePath(seq + QStringLiteral("_box.png")));
     image.save(QDir(folder).filePath(seq + QStringLiteral("_ocr.png")));
+    if (!band.isNull())
+        band.save(QDir(folder).filePath(seq + QStringLiteral("_band.png")));
 }

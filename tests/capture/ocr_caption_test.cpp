@@ -1,4 +1,6 @@
+#include "capture/capture_geometry.h"
 #include "capture/ocr_caption.h"
+#include "capture/ocr_engines.h"
 #include "capture/ocr_image.h"
 #include "support/qt_print.h"
 
@@ -129,6 +131,165 @@ TEST(OcrImage, TextBecomesBlackOnWhite)
     ink.end();
     EXPECT_EQ(text, expected);
     EXPECT_TRUE(binarised_text_image(QImage()).isNull());
+}
+
+TEST(OcrImage, BandIsTheBoxRowsWidenedAroundTheClick)
+{
+    const QSize screen(1920, 1080);
+    const struct
+    {
+        const char *what;
+        QPoint click;
+        QRect band;
+    } cases[] = {
+        {"away from the edges", {500, 400}, {300, 380, 400, 40}},
+        {"near the top-left corner", {10, 5}, {0, 0, 210, 25}},
+        {"at the bottom-right corner", {1919, 1079}, {1719, 1059, 201, 21}},
+        {"outside the screen", {5000, 400}, {}},
+    };
+    for (const auto &c : cases) {
+        const QRect band = ocr_band_around_click(c.click.x(), c.click.y(), screen);
+        EXPECT_EQ(band, c.band) << c.what;
+        if (!band.isEmpty()) {
+            EXPECT_TRUE(band.contains(ocr_box_around_click(c.click.x(), c.click.y(), screen)))
+                << c.what;
+        }
+    }
+}
+
+// A band of 400 x 40 with dark letters 8 x 12 at the given columns, 4 apart as in one word.
+QImage band_with_letters(const QList<int> &lefts)
+{
+    QImage band(400, 40, QImage::Format_RGB32);
+    band.fill(qRgb(240, 240, 240));
+    QPainter painter(&band);
+    for (const int left : lefts)
+        painter.fillRect(left, 14, 8, 12, qRgb(20, 20, 20));
+    return band;
+}
+
+QList<int> letters(int first, int last)
+{
+    QList<int> lefts;
+    for (int left = first; left <= last; left += 12)
+        lefts.append(left);
+    return lefts;
+}
+
+// The strip is the band's columns 140 to 259 (the click at 200); what OCR found there is given in
+// the strip image's pixels, twice the band's. Letters 4 apart belong to one text (the gap is
+// half the letters' height), 32 apart they do not; the widened strip keeps that gap as paper
+// beyond the letters.
+TEST(OcrImage, StripWidenedToTakeTheWholeRunAtTheClick)
+{
+    const QRect box(140, 0, 120, 40);
+    const QPoint click(200, 20);
+    const QRect cut_run(8, 28, 208, 24); // the letters from 144 to 247 of the band
+    const struct
+    {
+        const char *what;
+        QList<int> letters;
+        QRect run;
+        QRect widened; // in the band; empty: not widened
+    } cases[] = {
+        {"a word cut on both sides", letters(120, 288), cut_run, {114, 0, 188, 40}},
+        {"a word cut on the right", letters(144, 288), cut_run, {140, 0, 162, 40}},
+        {"a word inside the strip", letters(168, 228), {56, 28, 128, 24}, {}},
+        {"a word ending near the edges", letters(144, 240), cut_run, {}},
+        {"a neighbour beyond a wide gap", letters(144, 240) + QList<int>{280}, cut_run, {}},
+        {"a word up to the band's end", letters(144, 396), cut_run, {140, 0, 258, 40}},
+        {"nothing read", letters(120, 288), {}, {}},
+        {"a text without a place: one word over the strip", letters(120, 288), {0, 0, 240, 80}, {}},
+    };
+    for (const auto &c : cases) {
+        const QImage band = band_with_letters(c.letters);
+        const OcrStrip strip = ocr_strip_in_band(band, box, click);
+        ASSERT_EQ(strip.image.size(), QSize(240, 80)) << c.what;
+        EXPECT_EQ(strip.click, QPoint(120, 40)) << c.what;
+        const std::optional<OcrStrip> wide = widened_strip(strip, c.run);
+        ASSERT_EQ(wide.has_value(), !c.widened.isEmpty()) << c.what;
+        if (!wide)
+            continue;
+        EXPECT_EQ(wide->box, band.copy(c.widened)) << c.what;
+        EXPECT_EQ(wide->box_in_band, c.widened) << c.what;
+        EXPECT_EQ(wide->image, strip_text_image(band.copy(c.widened))) << c.what;
+        EXPECT_EQ(wide->click, 2 * (click - c.widened.topLeft())) << c.what;
+    }
+}
+
+// Answers by the width of the image it reads: the strip, or the strip widened.
+class StripOrWiderEngine : public OcrEngine
+{
+public:
+    QList<OcrWord> strip_words;
+    QList<OcrWord> wide_words;
+    QList<QSize> sizes;
+
+    QString recognize(const QImage &) override { return {}; }
+    QList<OcrWord> recognize_words(const QImage &image) override
+    {
+        sizes.append(image.size());
+        return image.width() == 240 ? strip_words : wide_words;
+    }
+};
+
+// A text cut by both edges of the strip is read again on the strip widened to take it, and the
+// reading the engine is surer of over the whole text is kept: the first saw 120 of its 188
+// columns.
+TEST(OcrEngines, ATextCutByTheStripIsReadAgainWidened)
+{
+    // The letters cut by the strip run on to the band's columns 114 to 301 with the paper
+    // beyond them, which OCR reads at 376 x 80.
+    const QList<int> cut = letters(120, 288);
+    const struct
+    {
+        const char *what;
+        QList<int> letters;
+        QList<OcrWord> strip_words;
+        QList<OcrWord> wide_words;
+        const char *caption;
+        QList<QSize> sizes;
+    } cases[] = {
+        {"the whole text surer",
+         cut,
+         {word("動保存を有効にす", 8, 215, 28, 51, 90)},
+         {word("自動保存を有効にする", 12, 363, 28, 51, 60)},
+         "自動保存を有効にする",
+         {{240, 80}, {376, 80}}},
+        {"the cut text surer",
+         cut,
+         {word("動保存を有効にす", 8, 215, 28, 51, 95)},
+         {word("自動保存を有効にする", 12, 363, 28, 51, 55)},
+         "動保存を有効にす",
+         {{240, 80}, {376, 80}}},
+        {"as sure: the first reading",
+         cut,
+         {word("動保存を有効にす", 8, 215, 28, 51, 94)},
+         {word("自動保存を有効にする", 12, 363, 28, 51, 60)},
+         "動保存を有効にす",
+         {{240, 80}, {376, 80}}},
+        {"nothing in the widened strip",
+         cut,
+         {word("動保存を有効にす", 8, 215, 28, 51, 60)},
+         {},
+         "動保存を有効にす",
+         {{240, 80}, {376, 80}}},
+        {"a text inside the strip is read once",
+         letters(168, 228),
+         {word("保存", 56, 183, 28, 51, 60)},
+         {word("never", 12, 363, 28, 51, 99)},
+         "保存",
+         {{240, 80}}},
+    };
+    for (const auto &c : cases) {
+        const OcrStrip strip = ocr_strip_in_band(band_with_letters(c.letters),
+                                                 QRect(140, 0, 120, 40), QPoint(200, 20));
+        StripOrWiderEngine engine;
+        engine.strip_words = c.strip_words;
+        engine.wide_words = c.wide_words;
+        EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(engine.sizes, c.sizes) << c.what;
+    }
 }
 
 } // namespace
