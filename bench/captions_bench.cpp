@@ -92,13 +92,14 @@ Reading strip_reading(OcrEngine &engine, const QImage &band, const QRect &box_in
     return cleaned(text, click, timer);
 }
 
-// The reading before the models from npm and the widened strip, on the same strip.
+// The reading before the models from npm, the widened strip, check boxes and plates beside
+// frames, on the same strip.
 Reading reading_before(OcrEngine &debian, const QImage &box, QPoint click)
 {
     QElapsedTimer timer;
     timer.start();
     const QImage image =
-        binarised_text_image(lanczos_resize(box, 2 * box.width(), 2 * box.height()));
+        binarised_text_image(lanczos_resize(box, 2 * box.width(), 2 * box.height()), 0);
     const QString text =
         caption_from_words(debian.recognize_words(image), QPoint(box.width(), box.height()));
     return cleaned(text, click, timer);

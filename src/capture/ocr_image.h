@@ -13,14 +13,25 @@
 // classes most apart, pixels at or below it in the first. 0 for an empty histogram or one level.
 int otsu_threshold(const std::array<int, 256> &histogram);
 
+// The half side of the square that plates (dark buttons, highlighted items) are looked for with:
+// strokes and frames thinner than 5 pixels do not count as plate.
+inline constexpr int PLATE_OPENING = 2;
+
 // The text of a screen cut as OCR reads it best: grey, split by Otsu's threshold into black text
 // on white. The smaller class of pixels is the text, so light text on a dark background comes
-// out dark on light as well. Format_Grayscale8, the size of image; null for a null image.
-QImage binarised_text_image(const QImage &image);
+// out dark on light as well; so does text on a plate. Format_Grayscale8, the size of image; null
+// for a null image. plate_opening 0 takes a plate as it is, with whatever frame touches it.
+QImage binarised_text_image(const QImage &image, int plate_opening = PLATE_OPENING);
 
-// What OCR reads of the strip around a click: the strip at twice its size (Lanczos), as
-// binarised_text_image makes it.
-QImage strip_text_image(const QImage &strip);
+// Check boxes in a screen cut: square frames 9 to 20 pixels a side of one grey, set off from what
+// surrounds them and from what they hold, and on the paper's side of Otsu's threshold (frames are
+// drawn lighter than text, unlike a character such as 口). Their marks read as letters ("Y", "v").
+QList<QRect> check_box_frames(const QImage &image);
+
+// What OCR reads of the strip around a click: the strip at scale times its size (Lanczos), as
+// binarised_text_image makes it, with the check boxes at check_boxes (the strip's pixels) left
+// blank.
+QImage strip_text_image(const QImage &strip, const QList<QRect> &check_boxes = {}, int scale = 2);
 
 // How far either side of the click a strip may be widened for a text that the 120 px strip cuts:
 // 30 characters of 13 px Japanese in all. A queued capture keeps these rows for it.
@@ -38,6 +49,9 @@ struct OcrStrip
     QPoint click; // the click in image's pixels
     QImage band;  // the box's rows as wide as a widened strip may reach, beneath the frame as well
     QRect box_in_band; // where box lies in band
+    // The check boxes in box's pixels, found in band: one that the box's edge cuts is found
+    // there whole, and its mark ("v") left out all the same.
+    QList<QRect> check_boxes;
 };
 
 // The strip around a click from the screenshot, whose pixel (0, 0) lies at screen_origin, with

@@ -133,6 +133,32 @@ TEST(OcrImage, TextBecomesBlackOnWhite)
     EXPECT_TRUE(binarised_text_image(QImage()).isNull());
 }
 
+// A highlighted menu item (a plate with light text) and the open menu under it, whose thin frame
+// touches the plate: with the frame, the plate looked hollow and its text went.
+TEST(OcrImage, TextOnAPlateThatAFrameTouches)
+{
+    QImage screen(240, 80, QImage::Format_RGB32);
+    screen.fill(qRgb(240, 240, 240));
+    QPainter painter(&screen);
+    painter.fillRect(60, 6, 60, 36, qRgb(50, 100, 200));
+    painter.fillRect(80, 16, 6, 16, qRgb(235, 235, 235));
+    painter.fillRect(96, 16, 6, 16, qRgb(235, 235, 235));
+    painter.setPen(qRgb(120, 120, 120));
+    painter.drawRect(60, 42, 150, 37);
+    painter.end();
+
+    const auto ink_in = [](const QImage &text, const QRect &r) {
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += text.pixelColor(x, y) == Qt::black;
+        return ink;
+    };
+    const QRect letter(80, 16, 6, 16);
+    EXPECT_EQ(ink_in(binarised_text_image(screen), letter), 6 * 16);
+    EXPECT_EQ(ink_in(binarised_text_image(screen, 0), letter), 0) << "the plate taken whole";
+}
+
 TEST(OcrImage, BandIsTheBoxRowsWidenedAroundTheClick)
 {
     const QSize screen(1920, 1080);
@@ -196,6 +222,7 @@ TEST(OcrImage, StripWidenedToTakeTheWholeRunAtTheClick)
         {"a word cut on the right", letters(144, 288), cut_run, {140, 0, 162, 40}},
         {"a word inside the strip", letters(168, 228), {56, 28, 128, 24}, {}},
         {"a word ending near the edges", letters(144, 240), cut_run, {}},
+        {"a letter on the strip's last column", letters(144, 252), cut_run, {140, 0, 126, 40}},
         {"a neighbour beyond a wide gap", letters(144, 240) + QList<int>{280}, cut_run, {}},
         {"a word up to the band's end", letters(144, 396), cut_run, {140, 0, 258, 40}},
         {"nothing read", letters(120, 288), {}, {}},
@@ -290,6 +317,40 @@ TEST(OcrEngines, ATextCutByTheStripIsReadAgainWidened)
         EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(engine.sizes, c.sizes) << c.what;
     }
+}
+
+TEST(OcrImage, CheckBoxFramesAreFoundAndTheirMarksLeftOut)
+{
+    // A light window with a check box (a grey frame, white inside, a dark mark), a dark 口 of
+    // the same size (text), and a light-grey square that is no frame (filled alike). The strip
+    // cuts the check box's frame, not its mark.
+    QImage band(200, 40, QImage::Format_RGB32);
+    band.fill(qRgb(239, 239, 239));
+    QPainter painter(&band);
+    painter.fillRect(40, 13, 14, 14, qRgb(188, 188, 188));
+    painter.fillRect(41, 14, 12, 12, qRgb(255, 255, 255));
+    painter.fillRect(45, 17, 3, 6, qRgb(10, 10, 10));
+    painter.fillRect(80, 13, 14, 14, qRgb(20, 20, 20));
+    painter.fillRect(82, 15, 10, 10, qRgb(239, 239, 239));
+    painter.fillRect(120, 13, 14, 14, qRgb(188, 188, 188));
+    painter.end();
+
+    EXPECT_EQ(check_box_frames(band), QList<QRect>{QRect(40, 13, 14, 14)});
+    const OcrStrip strip = ocr_strip_in_band(band, QRect(42, 0, 120, 40), QPoint(102, 20));
+    EXPECT_TRUE(check_box_frames(strip.box).isEmpty()) << "a frame cut is no square";
+    EXPECT_EQ(strip.check_boxes, QList<QRect>{QRect(-2, 13, 14, 14)});
+    const auto ink_in = [](const QImage &image, const QRect &r) {
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += image.pixelColor(x, y) == Qt::black;
+        return ink;
+    };
+    const QRect mark(0, 26, 24, 28);
+    EXPECT_EQ(ink_in(strip.image, mark), 0) << "the mark in the check box";
+    EXPECT_GT(ink_in(strip_text_image(strip.box), mark), 0) << "the mark, check boxes unknown";
+    EXPECT_GT(ink_in(strip.image, QRect(76, 26, 28, 28)), 0) << "口";
+    EXPECT_TRUE(check_box_frames(QImage()).isEmpty());
 }
 
 } // namespace
