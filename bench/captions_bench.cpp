@@ -92,8 +92,8 @@ Reading strip_reading(OcrEngine &engine, const QImage &band, const QRect &box_in
     return cleaned(text, click, timer);
 }
 
-// The reading before the models from npm, the widened strip, check boxes and plates beside
-// frames, on the same strip.
+// The reading before the models from npm, the widened strip, check boxes, plates beside frames
+// and the Japanese model's second reading, on the same strip.
 Reading reading_before(OcrEngine &debian, const QImage &box, QPoint click)
 {
     QElapsedTimer timer;

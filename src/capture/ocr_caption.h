@@ -11,6 +11,11 @@
 // cuts they are mostly the edges of controls read as letters.
 inline constexpr float MIN_WORD_CONFIDENCE = 50;
 
+// A reading less sure than this (0 to 100, the mean of its words) is read once more by the
+// Japanese model alone: small Japanese labels that both languages together read as Latin letters
+// (大阪 as "AR", 横向き as "Rae") or drop as unsure came out so, and were read right alone.
+inline constexpr float SURE_READING = 80;
+
 // A gap between two words wider than this many times the line's height parts two texts.
 inline constexpr double TEXT_GAP = 1.0;
 

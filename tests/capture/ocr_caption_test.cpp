@@ -244,19 +244,27 @@ TEST(OcrImage, StripWidenedToTakeTheWholeRunAtTheClick)
     }
 }
 
-// Answers by the width of the image it reads: the strip, or the strip widened.
+// Answers by the width of the image it reads: the strip, or the strip widened; and by its
+// Japanese model.
 class StripOrWiderEngine : public OcrEngine
 {
 public:
     QList<OcrWord> strip_words;
     QList<OcrWord> wide_words;
+    QList<OcrWord> japanese_words;
     QList<QSize> sizes;
+    QList<QSize> japanese_sizes;
 
     QString recognize(const QImage &) override { return {}; }
     QList<OcrWord> recognize_words(const QImage &image) override
     {
         sizes.append(image.size());
         return image.width() == 240 ? strip_words : wide_words;
+    }
+    QList<OcrWord> recognize_japanese_words(const QImage &image) override
+    {
+        japanese_sizes.append(image.size());
+        return japanese_words;
     }
 };
 
@@ -280,7 +288,7 @@ TEST(OcrEngines, ATextCutByTheStripIsReadAgainWidened)
         {"the whole text surer",
          cut,
          {word("動保存を有効にす", 8, 215, 28, 51, 90)},
-         {word("自動保存を有効にする", 12, 363, 28, 51, 60)},
+         {word("自動保存を有効にする", 12, 363, 28, 51, 80)},
          "自動保存を有効にする",
          {{240, 80}, {376, 80}}},
         {"the cut text surer",
@@ -297,13 +305,13 @@ TEST(OcrEngines, ATextCutByTheStripIsReadAgainWidened)
          {{240, 80}, {376, 80}}},
         {"nothing in the widened strip",
          cut,
-         {word("動保存を有効にす", 8, 215, 28, 51, 60)},
+         {word("動保存を有効にす", 8, 215, 28, 51, 90)},
          {},
          "動保存を有効にす",
          {{240, 80}, {376, 80}}},
         {"a text inside the strip is read once",
          letters(168, 228),
-         {word("保存", 56, 183, 28, 51, 60)},
+         {word("保存", 56, 183, 28, 51, 90)},
          {word("never", 12, 363, 28, 51, 99)},
          "保存",
          {{240, 80}}},
@@ -316,6 +324,77 @@ TEST(OcrEngines, ATextCutByTheStripIsReadAgainWidened)
         engine.wide_words = c.wide_words;
         EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(engine.sizes, c.sizes) << c.what;
+        EXPECT_TRUE(engine.japanese_sizes.isEmpty()) << c.what;
+    }
+}
+
+// A reading less sure than SURE_READING is read once more by the Japanese model alone, at three
+// times the size of the strip it came from, and the surer of the two kept if it is of the same
+// text.
+TEST(OcrEngines, AnUnsureReadingIsReadAgainByTheJapaneseModel)
+{
+    const struct
+    {
+        const char *what;
+        QList<int> letters;
+        QList<OcrWord> strip_words;
+        QList<OcrWord> wide_words;
+        QList<OcrWord> japanese_words;
+        const char *caption;
+        QList<QSize> japanese_sizes;
+    } cases[] = {
+        {"sure: read once",
+         letters(168, 204),
+         {word("大阪", 56, 135, 28, 51, 80)},
+         {},
+         {word("never", 84, 203, 42, 77, 99)},
+         "大阪",
+         {}},
+        {"unsure, the Japanese reading surer",
+         letters(168, 204),
+         {word("AR", 56, 135, 28, 51, 72)},
+         {},
+         {word("大阪", 84, 203, 42, 77, 93)},
+         "大阪",
+         {{360, 120}}},
+        {"unsure, the Japanese reading less sure",
+         letters(168, 204),
+         {word("File", 56, 135, 28, 51, 66)},
+         {},
+         {word("File_Edit", 84, 203, 42, 77, 63)},
+         "File",
+         {{360, 120}}},
+        {"unsure, the Japanese model reads the neighbour instead",
+         letters(168, 204),
+         {word("File", 56, 135, 28, 51, 66)},
+         {},
+         {word("Edit", 260, 330, 42, 77, 95)},
+         "File",
+         {{360, 120}}},
+        {"nothing read, nothing in Japanese either",
+         letters(168, 204),
+         {},
+         {},
+         {},
+         "",
+         {{360, 120}}},
+        {"the widened strip unsure, read in Japanese at its size",
+         letters(120, 288),
+         {word("動保存を有効にす", 8, 215, 28, 51, 50)},
+         {word("自動保存を有効にす", 12, 363, 28, 51, 70)},
+         {word("自動保存を有効にする", 18, 544, 42, 77, 90)},
+         "自動保存を有効にする",
+         {{564, 120}}},
+    };
+    for (const auto &c : cases) {
+        const OcrStrip strip = ocr_strip_in_band(band_with_letters(c.letters),
+                                                 QRect(140, 0, 120, 40), QPoint(200, 20));
+        StripOrWiderEngine engine;
+        engine.strip_words = c.strip_words;
+        engine.wide_words = c.wide_words;
+        engine.japanese_words = c.japanese_words;
+        EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(engine.japanese_sizes, c.japanese_sizes) << c.what;
     }
 }
 

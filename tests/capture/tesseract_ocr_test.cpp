@@ -141,6 +141,22 @@ TEST_F(TesseractOcr, RecognitionWaitsForTheBackgroundEngine)
     EXPECT_EQ(startup.pool()->engines_created(), 1);
 }
 
+// The second reading of an unsure line uses the Japanese model alone, in engines of its own: the
+// mixed pool makes none for it.
+TEST_F(TesseractOcr, JapaneseReadingHasEnginesOfItsOwn)
+{
+    TesseractStartup startup(data, TESSERACT_LANGUAGES, [](const QString &failure) {
+        ADD_FAILURE() << "reported absent: " << failure.toStdString();
+    });
+    QString text;
+    for (const OcrWord &word : startup.recognize_japanese_words(
+             lanczos_resize(label_box(QStringLiteral("保存")), 360, 120)))
+        text += word.text;
+    EXPECT_EQ(without_spaces(text), "保存");
+    ASSERT_TRUE(startup.pool());
+    EXPECT_EQ(startup.pool()->engines_created(), 1);
+}
+
 // Two workers at once get exactly the texts of one engine used alone, and the pool grows to
 // two engines, not one per call.
 TEST_F(TesseractOcr, PoolUnderTwoThreadsMatchesOneEngine)

@@ -10,6 +10,8 @@
 
 // The language set of every recognition: Japanese and English together.
 inline constexpr char TESSERACT_LANGUAGES[] = "jpn+eng";
+// The one of a second reading by the Japanese model alone (OcrEngine::recognize_japanese_words).
+inline constexpr char TESSERACT_JAPANESE[] = "jpn";
 
 struct TesseractProbe
 {

@@ -1,6 +1,7 @@
 #include "tesseract_startup.h"
 
 #include "platform/platform_error.h"
+#include "tesseract_backend.h"
 
 TesseractStartup::TesseractStartup(QString data_folder, QByteArray languages,
                                    std::function<void(const QString &)> report_absent)
@@ -56,4 +57,18 @@ QList<OcrWord> TesseractStartup::recognize_words(const QImage &image)
 {
     TesseractEnginePool *engines = pool();
     return engines ? engines->recognize_words(image) : QList<OcrWord>();
+}
+
+QList<OcrWord> TesseractStartup::recognize_japanese_words(const QImage &image)
+{
+    if (!pool())
+        return {};
+    std::call_once(japanese_started, [this] {
+        // Loaded already: pool() is there.
+        const TesseractLibrary *library = TesseractLibrary::load(nullptr);
+        japanese = std::make_unique<TesseractEnginePool>(
+            *library, data_folder, QByteArray(TESSERACT_JAPANESE),
+            TesseractEnginePool::Limits{1, std::chrono::milliseconds(3000)});
+    });
+    return japanese->recognize_words(image);
 }
