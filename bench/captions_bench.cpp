@@ -93,7 +93,8 @@ Reading strip_reading(OcrEngine &engine, const QImage &band, const QRect &box_in
 }
 
 // The reading before the models from npm, the widened strip, check boxes, plates beside frames
-// and the Japanese model's second reading, on the same strip.
+// and the Japanese model's second reading, on the same strip. The caption is picked from the
+// words as today: the wider gap allowed in lines of CJK and Latin words is in it.
 Reading reading_before(OcrEngine &debian, const QImage &box, QPoint click)
 {
     QElapsedTimer timer;

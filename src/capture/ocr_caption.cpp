@@ -35,16 +35,29 @@ QRect bounds(const QList<OcrWord> &words)
     return r;
 }
 
+int median(QList<int> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The line's words from left to right, cut into runs at wide gaps.
 QList<QList<OcrWord>> runs_of(QList<OcrWord> line)
 {
     std::sort(line.begin(), line.end(),
               [](const OcrWord &a, const OcrWord &b) { return a.box.left() < b.box.left(); });
     QList<int> heights;
-    for (const OcrWord &w : line)
+    QList<int> cjk_heights;
+    for (const OcrWord &w : line) {
         heights.append(w.box.height());
-    std::sort(heights.begin(), heights.end());
-    const double gap = TEXT_GAP * heights[heights.size() / 2];
+        if (std::any_of(w.text.begin(), w.text.end(), is_cjk))
+            cjk_heights.append(w.box.height());
+    }
+    // CJK characters fill the font's em, while Latin words stand only as tall as their capitals,
+    // and a font sets a wider space between the two ("USB デバイス").
+    const double gap = TEXT_GAP * std::max(median(heights), median(cjk_heights));
     QList<QList<OcrWord>> runs;
     for (const OcrWord &w : line) {
         if (runs.isEmpty() || w.box.left() - runs.last().last().box.right() > gap)

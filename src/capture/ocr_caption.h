@@ -16,7 +16,8 @@ inline constexpr float MIN_WORD_CONFIDENCE = 50;
 // (大阪 as "AR", 横向き as "Rae") or drop as unsure came out so, and were read right alone.
 inline constexpr float SURE_READING = 80;
 
-// A gap between two words wider than this many times the line's height parts two texts.
+// A gap between two words wider than this many times the line's height parts two texts. The
+// height is the median of its words' heights, or of its CJK words' when that is taller.
 inline constexpr double TEXT_GAP = 1.0;
 
 // Whether a text can be a caption: it holds a letter, a digit or a CJK character other than the
