@@ -30,6 +30,34 @@ struct Reading
     double ms = 0;
 };
 
+// Counts the second readings of a strip: the widened strip's and the Japanese model's come on
+// top of the first, each at the cost of a recognition.
+class CountingEngine : public OcrEngine
+{
+public:
+    explicit CountingEngine(OcrEngine &engine) : engine(engine) {}
+    int words = 0;
+    int japanese = 0;
+    QString recognize(const QImage &image) override { return engine.recognize(image); }
+    QList<OcrWord> recognize_words(const QImage &image) override
+    {
+        ++words;
+        return engine.recognize_words(image);
+    }
+    QList<OcrWord> recognize_japanese_words(const QImage &image) override
+    {
+        ++japanese;
+        return engine.recognize_japanese_words(image);
+    }
+
+private:
+    OcrEngine &engine;
+};
+
+// How many times each strip is read before and after, in turns: the median of a strip's times
+// counts, so that a moment of load from elsewhere on the machine does not.
+constexpr int TIMING_ROUNDS = 3;
+
 struct CaseResult
 {
     QString expected; // as the default caption cleaning leaves it: without white space
@@ -41,6 +69,13 @@ struct CaseResult
     Reading before;
     Reading baseline;     // this process, the earliest reading of the same grab (frame included)
     int frame_pixels = 0; // pixels of the frame's colour in the strip the program read
+    bool widened = false;       // the program's reading read a widened strip as well
+    bool japanese_read = false; // and the Japanese model's reading
+    // What the program dumped, to be read once all controls are clicked: the reading in this
+    // process would otherwise share the machine with the program's own work on the record.
+    QImage box, band;
+    QRect box_in_band;
+    QPoint click, click_in_band;
 };
 
 bool is_japanese(const QString &text)
@@ -106,12 +141,13 @@ Reading reading_before(OcrEngine &debian, const QImage &box, QPoint click)
     return cleaned(text, click, timer);
 }
 
-void print_rates(const char *label, const std::vector<CaseResult> &results,
+void print_rates(const char *label, const std::vector<CaseResult> &results, size_t cases,
                  const std::function<QString(const CaseResult &)> &caption)
 {
     for (const bool japanese : {false, true}) {
         int total = 0, exact = 0, contains = 0;
-        for (const CaseResult &r : results) {
+        for (size_t i = 0; i < cases && i < results.size(); ++i) {
+            const CaseResult &r = results[i];
             if (r.japanese != japanese)
                 continue;
             ++total;
@@ -196,31 +232,63 @@ void measure()
         if (!box.isNull() && !band.isNull()) {
             result.frame_pixels = count_colour(box, FRAME_RED, box.rect());
             const QRect band_rect = ocr_band_around_click(point.x(), point.y(), shown->size());
-            const QRect box_in_band = ocr_box_around_click(point.x(), point.y(), shown->size())
-                                          .translated(-band_rect.topLeft());
-            // Before and after in turns, so that the machine's load weighs on both alike.
-            result.before = reading_before(*debian.engine, box, point);
-            result.reading =
-                strip_reading(*probe.engine, band, box_in_band, point, point - band_rect.topLeft());
+            result.box = box;
+            result.band = band;
+            result.box_in_band = ocr_box_around_click(point.x(), point.y(), shown->size())
+                                     .translated(-band_rect.topLeft());
+            result.click = point;
+            result.click_in_band = point - band_rect.topLeft();
         }
         results.push_back(result);
     }
 
-    const int english = int(std::count_if(results.begin(), results.end(),
-                                          [](const CaseResult &r) { return !r.japanese; }));
-    std::printf("%d English and %d Japanese controls, accessibility reader off, frame shown\n",
-                english, int(results.size()) - english);
-    print_rates("program, end to end", results, [](const CaseResult &r) { return r.caption; });
-    print_rates("program's reading, in this process", results,
-                [](const CaseResult &r) { return r.reading.caption; });
-    print_rates("before: Debian's data, 120 px strip", results,
-                [](const CaseResult &r) { return r.before.caption; });
-    print_rates("baseline: 2x colour, whole strip", results,
-                [](const CaseResult &r) { return r.baseline.caption; });
+    // Before and after in turns, so that the machine's load weighs on both alike.
+    std::vector<std::vector<double>> before_ms(results.size()), after_ms(results.size());
+    for (int round = 0; round < TIMING_ROUNDS; ++round) {
+        for (size_t i = 0; i < results.size(); ++i) {
+            CaseResult &r = results[i];
+            if (r.box.isNull())
+                continue;
+            const Reading before = reading_before(*debian.engine, r.box, r.click);
+            CountingEngine counting(*probe.engine);
+            const Reading after =
+                strip_reading(counting, r.band, r.box_in_band, r.click, r.click_in_band);
+            before_ms[i].push_back(before.ms);
+            after_ms[i].push_back(after.ms);
+            if (round == 0) {
+                r.before = before;
+                r.reading = after;
+                r.widened = counting.words > 1;
+                r.japanese_read = counting.japanese > 0;
+            }
+        }
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+        results[i].before.ms = median_ms(before_ms[i]);
+        results[i].reading.ms = median_ms(after_ms[i]);
+    }
+
+    for (const size_t cases : {std::min(FIRST_CAPTION_CASES, results.size()), results.size()}) {
+        const int english = int(std::count_if(results.begin(), results.begin() + qsizetype(cases),
+                                              [](const CaseResult &r) { return !r.japanese; }));
+        std::printf("%s %zu cases: %d English and %d Japanese controls, accessibility reader off, "
+                    "frame shown\n",
+                    cases == results.size() ? "all" : "the first", cases, english,
+                    int(cases) - english);
+        print_rates("program, end to end", results, cases,
+                    [](const CaseResult &r) { return r.caption; });
+        print_rates("program's reading, in this process", results, cases,
+                    [](const CaseResult &r) { return r.reading.caption; });
+        print_rates("before: Debian's data, 120 px strip", results, cases,
+                    [](const CaseResult &r) { return r.before.caption; });
+        print_rates("baseline: 2x colour, whole strip", results, cases,
+                    [](const CaseResult &r) { return r.baseline.caption; });
+    }
+    std::printf("all cases, median of %d readings each:\n", TIMING_ROUNDS);
     for (const bool japanese : {false, true}) {
         std::vector<double> times, before_times, baseline_times;
         for (const CaseResult &r : results) {
-            if (r.japanese != japanese)
+            if (r.japanese != japanese || r.box.isNull())
                 continue;
             times.push_back(r.reading.ms);
             before_times.push_back(r.before.ms);
@@ -231,6 +299,12 @@ void measure()
                     japanese ? "Japanese" : "English", median_ms(times), median_ms(before_times),
                     median_ms(times) / median_ms(before_times), median_ms(baseline_times));
     }
+    std::printf("read once more: widened %d, by the Japanese model %d, of %d\n",
+                int(std::count_if(results.begin(), results.end(),
+                                  [](const CaseResult &r) { return r.widened; })),
+                int(std::count_if(results.begin(), results.end(),
+                                  [](const CaseResult &r) { return r.japanese_read; })),
+                int(results.size()));
     const int framed = int(std::count_if(results.begin(), results.end(),
                                          [](const CaseResult &r) { return r.frame_pixels > 0; }));
     std::printf("strips read with pixels of the frame in them: %d of %d\n", framed,
