@@ -14,6 +14,7 @@ app_packages=(
   libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
+  librsvg2-bin
   nodejs npm
 )
 test_packages=(
@@ -21,6 +22,7 @@ test_packages=(
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
   python3-docx libreoffice-writer-nogui poppler-utils chromium
+  desktop-file-utils appstream lintian
 )
 
 packages=("${app_packages[@]}")
