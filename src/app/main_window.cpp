@@ -16,6 +16,9 @@
 #include "records/thumbnail_strip.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
+#include "reports/markdown_report.h"
+#include "reports/pdf_report.h"
+#include "reports/report_job.h"
 #include "settings/configuration.h"
 #include "settings/settings_dialog.h"
 #include "settings/window_geometry.h"
@@ -72,6 +75,16 @@ void MainWindow::connect_editing(Prompts &prompts)
     connect(menus, &RecordMenus::html_requested, this,
             [this] { run_html_creator(*facilities.file_opener); });
     connect(menus, &RecordMenus::word_requested, this, &MainWindow::_run_docx_creator);
+    pdf_report = new ReportJob(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf,
+                               QStringLiteral("history"), this);
+    markdown_report = new ReportJob(QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE,
+                                    write_history_markdown, QStringLiteral("history"), this);
+    connect(menus, &RecordMenus::pdf_requested, this,
+            [this] { pdf_report->start(facilities.file_opener); });
+    connect(menus, &RecordMenus::markdown_requested, this,
+            [this] { markdown_report->start(facilities.file_opener); });
+    connect(pdf_report, &ReportJob::status_message, this, &MainWindow::set_status_message);
+    connect(markdown_report, &ReportJob::status_message, this, &MainWindow::set_status_message);
     connect(menus, &RecordMenus::bulk_edit_requested, bulk_edit.get(),
             &BulkEdit::open_bulk_edit_window);
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);

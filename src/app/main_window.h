@@ -9,6 +9,7 @@ class PaintEdit;
 class Prompts;
 class RecordDeletion;
 class RecordMenus;
+class ReportJob;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
 
     RecordsPanel &records_panel() const { return *panel; }
     RecordMenus &record_menus() const { return *menus; }
+    ReportJob &pdf_report_job() const { return *pdf_report; }
+    ReportJob &markdown_report_job() const { return *markdown_report; }
     PaintEdit &paint_edit() const { return *paint; }
     QString status_text() const;
 
@@ -78,4 +81,6 @@ private:
     std::unique_ptr<RecordDeletion> deletion;
     std::unique_ptr<BulkEdit> bulk_edit;
     std::unique_ptr<PaintEdit> paint;
+    ReportJob *pdf_report = nullptr;
+    ReportJob *markdown_report = nullptr;
 };

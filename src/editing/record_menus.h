@@ -35,6 +35,8 @@ Q_SIGNALS:
     void paint_requested(const QString &seq, const QString &record_line);
     void html_requested();
     void word_requested();
+    void pdf_requested();
+    void markdown_requested();
     void bulk_edit_requested();
     void delete_requested(const QStringList &seqs);
 

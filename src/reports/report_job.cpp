@@ -9,10 +9,10 @@
 #include <QThread>
 #include <memory>
 
-ReportJob::ReportJob(QString label, QString output_file, Writer write, FileOpener &opener,
-                     QString input_folder, QObject *parent)
+ReportJob::ReportJob(QString label, QString output_file, Writer write, QString input_folder,
+                     QObject *parent)
     : QObject(parent), label(std::move(label)), output_file(std::move(output_file)),
-      write(std::move(write)), opener(opener), input_folder(std::move(input_folder))
+      write(std::move(write)), input_folder(std::move(input_folder))
 {
 }
 
@@ -24,7 +24,7 @@ ReportJob::~ReportJob()
     }
 }
 
-void ReportJob::start()
+void ReportJob::start(std::shared_ptr<FileOpener> opener)
 {
     if (worker) {
         Q_EMIT status_message(
@@ -34,10 +34,10 @@ void ReportJob::start()
     Q_EMIT status_message(QStringLiteral("%1を作成しています...").arg(label));
     auto outcome = std::make_shared<Outcome>();
     worker = QThread::create([this, outcome] { *outcome = write_report(); });
-    connect(worker, &QThread::finished, this, [this, outcome] {
+    connect(worker, &QThread::finished, this, [this, outcome, opener = std::move(opener)] {
         worker->deleteLater();
         worker = nullptr;
-        report_written(*outcome);
+        report_written(*outcome, opener);
     });
     worker->start();
 }
@@ -57,7 +57,7 @@ ReportJob::Outcome ReportJob::write_report() const
     return {true, QStringLiteral("成功: %1 を作成しました。").arg(output_file)};
 }
 
-void ReportJob::report_written(const Outcome &outcome)
+void ReportJob::report_written(const Outcome &outcome, const std::shared_ptr<FileOpener> &opener)
 {
     report(outcome.line);
     if (!outcome.written) {
@@ -65,8 +65,8 @@ void ReportJob::report_written(const Outcome &outcome)
         return;
     }
     const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
-    opener.open(absolute_path, [job = QPointer<ReportJob>(this),
-                                absolute_path](OpenOutcome opened, const QString &message) {
+    opener->open(absolute_path, [job = QPointer<ReportJob>(this),
+                                 absolute_path](OpenOutcome opened, const QString &message) {
         if (!job)
             return;
         if (opened == OpenOutcome::Opened) {

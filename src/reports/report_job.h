@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QThread;
 
@@ -21,7 +22,7 @@ public:
 
     // label names the report in messages ("PDF"); the paths are relative to the working
     // directory, as the Markdown document's picture links are.
-    ReportJob(QString label, QString output_file, Writer write, FileOpener &opener,
+    ReportJob(QString label, QString output_file, Writer write,
               QString input_folder = QStringLiteral("history"), QObject *parent = nullptr);
     // Waits for a report still being written: the file is then whole, and opened by nobody.
     ~ReportJob() override;
@@ -29,9 +30,9 @@ public:
     bool running() const { return worker != nullptr; }
 
 public Q_SLOTS:
-    // Must be called on the thread whose event loop the opener answers on. While the report is
-    // being written, a second request only says so.
-    void start();
+    // Must be called on the thread whose event loop the opener answers on; the opener is kept
+    // until the report is written. While it is being written, a second request only says so.
+    void start(std::shared_ptr<FileOpener> opener);
 
 Q_SIGNALS:
     void status_message(const QString &text);
@@ -45,13 +46,12 @@ private:
         QString line;
     };
     Outcome write_report() const;
-    void report_written(const Outcome &outcome);
+    void report_written(const Outcome &outcome, const std::shared_ptr<FileOpener> &opener);
     void report(const QString &line);
 
     const QString label;
     const QString output_file;
     const Writer write;
-    FileOpener &opener;
     const QString input_folder;
     QThread *worker = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editing/record_menus.h"
 #include "fakes/fake_file_opener.h"
+#include "reports/report_job.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -70,12 +72,15 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     EXPECT_EQ(texts_of(menu.get()),
               (QStringList{QStringLiteral("通番 No.002 をペイントで編集する"), "---",
                            QStringLiteral("HTML作成"), QStringLiteral("ワードドキュメント作成"),
-                           "---", QStringLiteral("一括文言編集..."), "---",
+                           QStringLiteral("PDF作成"), QStringLiteral("Markdown作成"), "---",
+                           QStringLiteral("一括文言編集..."), "---",
                            QStringLiteral("取得範囲の履歴を完全削除する")}));
 
     QSignalSpy paint(&m.menus(), &RecordMenus::paint_requested);
     QSignalSpy html(&m.menus(), &RecordMenus::html_requested);
     QSignalSpy word(&m.menus(), &RecordMenus::word_requested);
+    QSignalSpy pdf(&m.menus(), &RecordMenus::pdf_requested);
+    QSignalSpy markdown(&m.menus(), &RecordMenus::markdown_requested);
     QSignalSpy bulk(&m.menus(), &RecordMenus::bulk_edit_requested);
     for (QAction *action : menu->actions())
         action->trigger();
@@ -83,6 +88,8 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     EXPECT_EQ(paint[0], (QVariantList{"002", "002\tL-Click\tcap 002"}));
     EXPECT_EQ(html.size(), 1);
     EXPECT_EQ(word.size(), 1);
+    EXPECT_EQ(pdf.size(), 1);
+    EXPECT_EQ(markdown.size(), 1);
     EXPECT_EQ(bulk.size(), 1);
 }
 
@@ -176,6 +183,24 @@ TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
     EXPECT_TRUE(QFile::exists("history_report.docx"));
     EXPECT_EQ(opener->paths, (QStringList{QFileInfo("index.html").absoluteFilePath(),
                                           QFileInfo("history_report.docx").absoluteFilePath()}));
+
+    // The PDF and the Markdown document are written off the GUI thread; the status line says so
+    // at the start and tells the outcome at the end.
+    QSignalSpy pdf_done(&m.window().pdf_report_job(), &ReportJob::finished);
+    QSignalSpy markdown_done(&m.window().markdown_report_job(), &ReportJob::finished);
+    Q_EMIT m.menus().pdf_requested();
+    EXPECT_EQ(m.window().status_text(), QStringLiteral("PDFを作成しています..."));
+    Q_EMIT m.menus().markdown_requested();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pdf_done.size() == 1 && markdown_done.size() == 1; }, 60000));
+    EXPECT_TRUE(QFile::exists("history_report.pdf"));
+    EXPECT_TRUE(QFile::exists("history_report.md"));
+    QStringList opened = opener->paths.mid(2);
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{QFileInfo("history_report.md").absoluteFilePath(),
+                                   QFileInfo("history_report.pdf").absoluteFilePath()}));
+    EXPECT_TRUE(m.window().status_text().startsWith(QStringLiteral("成功: history_report.")))
+        << m.window().status_text();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -65,12 +66,12 @@ TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
                              "004_20250314093020.PNG"})
         ASSERT_TRUE(write_bytes(QStringLiteral("history/") + QString::fromUtf8(name), png));
 
-    FakeFileOpener opener;
+    auto opener = std::make_shared<FakeFileOpener>();
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE, write_history_markdown, opener);
+    ReportJob job(QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE, write_history_markdown);
     QSignalSpy status(&job, &ReportJob::status_message);
     QSignalSpy finished(&job, &ReportJob::finished);
-    job.start();
+    job.start(opener);
     ASSERT_TRUE(finished.wait(10000));
 
     EXPECT_EQ(QString::fromUtf8(TempWorkingDirectory::read("history_report.md")),
@@ -95,7 +96,7 @@ TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
                              "## 1000  R-Click  四桁\n"
                              "\n"
                              "![履歴画像 1000](history/1000_a%20b.png)\n"));
-    EXPECT_EQ(opener.paths, QStringList{cwd.file("history_report.md")});
+    EXPECT_EQ(opener->paths, QStringList{cwd.file("history_report.md")});
     const QStringList lines{
         QStringLiteral("成功: history_report.md を作成しました。"),
         QStringLiteral("成功: history_report.md を既定のアプリケーションで開きました。")};

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 #include <png.h>
 #include <zlib.h>
 
@@ -62,11 +63,11 @@ QString collapse_blanks(const QString &text)
 
 void write_report(const QString &folder = QStringLiteral("history"))
 {
-    FakeFileOpener opener;
+    auto opener = std::make_shared<FakeFileOpener>();
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf, opener, folder);
+    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf, folder);
     QSignalSpy finished(&job, &ReportJob::finished);
-    job.start();
+    job.start(opener);
     ASSERT_TRUE(finished.wait(60000));
     ASSERT_EQ(capture.lines().value(0), QStringLiteral("成功: history_report.pdf を作成しました。"))
         << capture.lines().join('\n');

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -30,12 +31,12 @@ const Kind KINDS[] = {
 };
 
 // Runs the report to its end; the lines it printed.
-QStringList run_report(const Kind &kind, FileOpener &opener)
+QStringList run_report(const Kind &kind, const std::shared_ptr<FileOpener> &opener)
 {
     ScopedDiagnosticCapture capture;
-    ReportJob job(kind.label, kind.file, kind.write, opener);
+    ReportJob job(kind.label, kind.file, kind.write);
     QSignalSpy finished(&job, &ReportJob::finished);
-    job.start();
+    job.start(opener);
     EXPECT_TRUE(finished.wait(60000));
     return capture.lines();
 }
@@ -98,7 +99,7 @@ TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
                 QDir().mkpath(kind.file);
             else
                 ASSERT_TRUE(write_bytes(kind.file, "the previous report"));
-            FakeFileOpener opener;
+            auto opener = std::make_shared<FakeFileOpener>();
             const QStringList lines = run_report(kind, opener);
             ASSERT_EQ(lines.size(), 1) << lines.join('\n');
             const QString expected = QString(c.expected)
@@ -111,7 +112,7 @@ TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
             EXPECT_EQ(leftovers(kind.file),
                       c.output_is_a_folder ? QStringList() : QStringList{kind.file})
                 << "no temporary file left";
-            EXPECT_TRUE(opener.paths.isEmpty());
+            EXPECT_TRUE(opener->paths.isEmpty());
         }
     }
 }
@@ -132,14 +133,14 @@ TEST(ReportJob, AReadOnlyFolderIsAnErrorThatLosesNothing)
     ASSERT_TRUE(mount.make_read_only());
     for (const Kind &kind : KINDS) {
         SCOPED_TRACE(kind.label.toStdString());
-        FakeFileOpener opener;
+        auto opener = std::make_shared<FakeFileOpener>();
         const QStringList lines = run_report(kind, opener);
         ASSERT_EQ(lines.size(), 1) << lines.join('\n');
         EXPECT_TRUE(lines[0].startsWith(
             QStringLiteral("%1作成中にエラーが発生しました: %2: ").arg(kind.label, kind.file)))
             << lines[0];
         EXPECT_EQ(TempWorkingDirectory::read(kind.file), "the previous report");
-        EXPECT_TRUE(opener.paths.isEmpty());
+        EXPECT_TRUE(opener->paths.isEmpty());
     }
 }
 
@@ -158,7 +159,7 @@ TEST(ReportJob, AReportOpenElsewhereIsReplacedWhole)
         ASSERT_TRUE(viewer.open(QIODevice::ReadOnly));
         EXPECT_EQ(viewer.read(1000), old_report.left(1000));
 
-        FakeFileOpener opener;
+        auto opener = std::make_shared<FakeFileOpener>();
         const QStringList lines = run_report(kind, opener);
         ASSERT_EQ(lines.size(), 2) << lines.join('\n');
         EXPECT_EQ(lines[0], QStringLiteral("成功: %1 を作成しました。").arg(kind.file));
@@ -175,7 +176,8 @@ TEST(ReportJob, TheSuccessLineOnlyWhenAnApplicationTookTheFile)
         SCOPED_TRACE(kind.label.toStdString());
         TempWorkingDirectory cwd;
         ASSERT_TRUE(write_bytes("history/history.txt", "\n"));
-        FakeFileOpener opener(OpenOutcome::NoApplication, QStringLiteral("no handler"));
+        auto opener = std::make_shared<FakeFileOpener>(OpenOutcome::NoApplication,
+                                                       QStringLiteral("no handler"));
         const QStringList lines = run_report(kind, opener);
         EXPECT_EQ(lines, (QStringList{QStringLiteral("成功: %1 を作成しました。").arg(kind.file),
                                       QStringLiteral("【注意】%1 を開けませんでした (no "
@@ -188,20 +190,20 @@ TEST(ReportJob, ASecondRequestWhileWritingOnlySaysSo)
 {
     TempWorkingDirectory cwd;
     ASSERT_TRUE(write_bytes("history/history.txt", "001\tL-Click\tOK\n"));
-    FakeFileOpener opener;
+    auto opener = std::make_shared<FakeFileOpener>();
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf, opener);
+    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf);
     QSignalSpy status(&job, &ReportJob::status_message);
     QSignalSpy finished(&job, &ReportJob::finished);
-    job.start();
-    job.start();
+    job.start(opener);
+    job.start(opener);
     ASSERT_TRUE(finished.wait(60000));
     QTest::qWait(50);
     EXPECT_EQ(finished.size(), 1);
     ASSERT_GE(status.size(), 2);
     EXPECT_EQ(status[1][0].toString(),
               QStringLiteral("PDFを作成中です。終わるまでお待ちください。"));
-    EXPECT_EQ(opener.paths.size(), 1);
+    EXPECT_EQ(opener->paths.size(), 1);
 }
 
 } // namespace
