@@ -349,7 +349,8 @@ QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
     QPDFObjectHandle dict = stream.getDict();
     const int colors = alpha ? 1 : format.colors;
-    dict.replaceKey("/Type", name("/XObject"));
+    // Only what a reader needs: with many small pictures every key weighs (/Type is optional,
+    // 8 bits per component the predictor's default).
     dict.replaceKey("/Subtype", name("/Image"));
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(format.width));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(format.height));
@@ -366,8 +367,9 @@ QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
     QPDFObjectHandle parameters = QPDFObjectHandle::newDictionary();
     parameters.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
     parameters.replaceKey("/Colors", QPDFObjectHandle::newInteger(colors));
-    parameters.replaceKey("/BitsPerComponent",
-                          QPDFObjectHandle::newInteger(format.bits_per_component));
+    if (format.bits_per_component != 8)
+        parameters.replaceKey("/BitsPerComponent",
+                              QPDFObjectHandle::newInteger(format.bits_per_component));
     parameters.replaceKey("/Columns", QPDFObjectHandle::newInteger(format.width));
     stream.replaceStreamData(streams, name("/FlateDecode"), parameters);
     streams->add(stream.getObjGen(), {path, format, alpha});
