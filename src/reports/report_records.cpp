@@ -11,12 +11,20 @@ namespace {
 
 QDateTime time_stamp_of(const QString &image_name)
 {
-    static const QRegularExpression pattern(QStringLiteral("_([0-9]{14})\\.png\\z"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("_([0-9]{4})([0-9]{2})([0-9]{2})([0-9]{2})([0-9]{2})([0-9]{2})\\.png\\z"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(image_name);
     if (!match.hasMatch())
         return QDateTime();
-    return QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    // By its digits: QDateTime::fromString with a format took about 0.3 ms a call here, more
+    // than half of a Markdown export of 999 records.
+    const auto part = [&](int i) { return match.capturedView(i).toInt(); };
+    const QDate date(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
 }
 
 } // namespace
