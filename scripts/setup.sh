@@ -12,12 +12,14 @@ app_packages=(
   libzip-dev libpng-dev libcairo2-dev libpango1.0-dev libqpdf-dev
   fonts-noto-cjk fonts-ipafont-gothic fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
+  librsvg2-bin
 )
 test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
   python3-docx libreoffice-writer-nogui poppler-utils mupdf-tools cmark-gfm chromium nodejs npm
+  desktop-file-utils appstream lintian
 )
 
 packages=("${app_packages[@]}")

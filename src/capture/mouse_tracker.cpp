@@ -87,15 +87,14 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
         return;
     if (is_own_window(x, y))
         return;
-    if (!facilities.has_image_library || !facilities.has_screen_grabber)
+    if (!facilities.has_image_library || !facilities.screen_grabber->available())
         return;
     try {
         const QImage image = facilities.screen_grabber->grab_all();
         const QPoint origin = facilities.screen_grabber->image_origin();
+        const CaptureSettings settings = CaptureSettings::from(config);
         const CaptureRect rect = to_image_coordinates(
-            capture_rect_for(config.text(QStringLiteral("target")), x, y,
-                             config.number(QStringLiteral("width"), 80),
-                             config.number(QStringLiteral("height"), 30),
+            capture_rect_for(settings.target, x, y, settings.width, settings.height,
                              QRect(origin, image.size()), *facilities.window_system),
             origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
@@ -106,7 +105,8 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
                                saturate(rect.end_y),
                                click.x(),
                                click.y(),
-                               operation_type(button)};
+                               operation_type(button),
+                               settings};
         if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));
     } catch (const std::exception &e) {

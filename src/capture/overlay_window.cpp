@@ -5,6 +5,7 @@
 #include "capture/frame_trail.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QCursor>
@@ -64,7 +65,7 @@ OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
 
 QPoint OverlayWindow::pointer_in_device_pixels() const
 {
-    if (facilities.has_cursor_position) {
+    if (facilities.cursor_position->available()) {
         if (const std::optional<QPoint> p = facilities.cursor_position->query())
             return *p;
     }
@@ -77,7 +78,7 @@ QPoint OverlayWindow::pointer_in_device_pixels() const
 bool OverlayWindow::wanted() const
 {
     return is_running && configuration.show_frame_var &&
-           configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect");
+           configuration.current_config.text(config_key::TARGET) == QLatin1String("rect");
 }
 
 void OverlayWindow::update_position()
@@ -99,15 +100,15 @@ void OverlayWindow::pointer_moved(QPoint device_position)
 void OverlayWindow::place_at(QPoint pointer)
 {
     const ConfigMap &config = configuration.current_config;
-    const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
-    const QRect rect = frame_geometry(pointer, config.number(QStringLiteral("width"), 80),
-                                      config.number(QStringLiteral("height"), 30), line_width);
+    const qint64 line_width = config.number(config_key::LINE_WIDTH, 2);
+    const QRect rect = frame_geometry(pointer, config.number(config_key::WIDTH, 80),
+                                      config.number(config_key::HEIGHT, 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
         hide_frame();
         return;
     }
     const int ring = frame_ring_width(line_width);
-    const QColor colour = frame_colour(config.text(QStringLiteral("line_color")));
+    const QColor colour = frame_colour(config.text(config_key::LINE_COLOR));
     if (rect == placed && ring == placed_ring && colour == placed_colour && isVisible())
         return;
     const bool reshape = !isVisible() || rect.size() != placed.size() || ring != placed_ring ||
@@ -118,11 +119,11 @@ void OverlayWindow::place_at(QPoint pointer)
         setPalette(colours);
     }
     // Taken while still uncovered, so that OCR can read what the frame will hide.
-    const QList<QImage> beneath = facilities.has_screen_grabber
+    const QList<QImage> beneath = facilities.screen_grabber->available()
                                       ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
                                                           frame_trail.recent(frame_clock_ms()))
                                       : QList<QImage>();
-    place_frame_window(*this, rect, ring, reshape);
+    facilities.frame_window->place(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;

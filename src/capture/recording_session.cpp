@@ -6,8 +6,8 @@
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
-#include "records/record_format.h"
 #include "records/record_store.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QMetaObject>
@@ -49,7 +49,7 @@ void RecordingSession::toggle_capture()
         // The flag goes on before the hooks start, so their first callbacks find it set.
         is_running = true;
         Q_EMIT recording_changed(true);
-        if (facilities.has_input_hooks)
+        if (facilities.input_hooks->available())
             start_hooks();
         if (overlay_window)
             overlay_window->update_position();
@@ -97,7 +97,7 @@ void RecordingSession::start_hooks()
     // The frame's settings cannot change while recording: without a frame, no motion is watched.
     motion_listener.reset();
     if (overlay_window && configuration.show_frame_var &&
-        configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect")) {
+        configuration.current_config.text(config_key::TARGET) == QLatin1String("rect")) {
         motion_listener = facilities.input_hooks->create_motion_hook(
             [this](int x, int y) { queue_motion(x, y); });
         if (!motion_listener->start())
@@ -138,7 +138,7 @@ void RecordingSession::handle_click(int x, int y, MouseButton button, bool press
 
 void RecordingSession::on_f8_press(Key key)
 {
-    if (key != Key::F8 || !is_running || !facilities.has_cursor_position)
+    if (key != Key::F8 || !is_running || !facilities.cursor_position->available())
         return;
     const std::optional<QPoint> position = facilities.cursor_position->query();
     if (!position)
@@ -157,11 +157,9 @@ bool RecordingSession::queue_capture(CaptureRequest request)
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
-    const CaptureContext context{configuration.current_config, facilities, store.folder(),
-                                 store.history_file()};
     auto *worker =
-        new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
-                      frame_trail.recent(frame_clock_ms()));
+        new OcrWorker({facilities, store}, store.take_next_number(),
+                      keep_what_the_capture_reads(request), frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
     workers.append(worker);
@@ -182,11 +180,7 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
     });
 }
 
-void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag,
-                                       const QString &image_path)
+void RecordingSession::on_ocr_finished(qint64, const QString &tag)
 {
-    const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -28,8 +28,11 @@ class InputHook
 {
 public:
     virtual ~InputHook() = default;
-    // Starts delivery on a thread of the hook's own; false when it cannot start.
+    // Starts delivery on a thread of the hook's own; false when it cannot start. A hook starts
+    // once: after a start, failed or not, a new hook is made to listen again.
     virtual bool start() = 0;
+    // Whether start() may still be tried.
+    virtual bool can_start() const = 0;
     // Ends delivery; no callback runs after it returns. Safe to call twice.
     virtual void stop() = 0;
 };
@@ -38,6 +41,8 @@ class InputHooks
 {
 public:
     virtual ~InputHooks() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     virtual std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) = 0;
     virtual std::unique_ptr<InputHook> create_motion_hook(MotionCallback on_motion) = 0;
     virtual std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) = 0;

@@ -1,7 +1,11 @@
 #include "markdown_report.h"
 
+#include "record_order.h"
+#include "records/history_format.h"
 #include "report_error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -43,35 +47,40 @@ QString markdown_link_destination(const QString &relative_path)
     return QString::fromLatin1(QUrl::toPercentEncoding(relative_path, QByteArrayLiteral("/")));
 }
 
-QString build_history_markdown(const QList<ReportRecord> &records)
+QString build_history_markdown(const QList<Record> &records, const QString &document_folder)
 {
+    const QDir document_dir(document_folder);
     QStringList lines{QStringLiteral("# 履歴表示"), QString()};
     if (records.isEmpty())
         lines += {QStringLiteral("条件に一致する履歴はありません。"), QString()};
-    for (const ReportRecord &record : records) {
+    for (const Record &record : records) {
         // Field by field, so that a caption's own leading marker is escaped too.
-        const QStringList fields{escape_markdown_text(record.seq),
-                                 escape_markdown_text(record.operation),
-                                 escape_markdown_text(record.caption)};
+        QStringList fields = history_fields(record);
+        for (QString &field : fields)
+            field = escape_markdown_text(field);
         lines += {QStringLiteral("## ") + fields.join(QStringLiteral("  ")), QString()};
-        if (record.image_path.isEmpty()) {
+        if (record.image_file.isEmpty()) {
             lines.append(QStringLiteral("*（画像が見つかりません）*"));
         } else {
-            lines.append(QStringLiteral("![履歴画像 %1](%2)")
-                             .arg(escape_markdown_text(record.seq),
-                                  markdown_link_destination(record.image_path)));
+            const QString relative =
+                document_dir.relativeFilePath(QFileInfo(record.image_file).absoluteFilePath());
+            lines.append(
+                QStringLiteral("![履歴画像 %1](%2)")
+                    .arg(sequence_string(record.number), markdown_link_destination(relative)));
         }
         lines.append(QString());
     }
     return lines.join(u'\n');
 }
 
-void write_history_markdown(const QList<ReportRecord> &records, const QString &path)
+void write_history_markdown(const QList<Record> &records, const QString &output_file)
 {
-    QSaveFile file(path);
+    QSaveFile file(output_file);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = build_history_markdown(records).toUtf8();
+        throw ReportError(output_file + QStringLiteral(": ") + file.errorString());
+    const QByteArray bytes =
+        build_history_markdown(in_number_order(records), QFileInfo(output_file).absolutePath())
+            .toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportError(path + QStringLiteral(": ") + file.errorString());
+        throw ReportError(output_file + QStringLiteral(": ") + file.errorString());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_records.h"
+#include "records/record.h"
 
 #include <QList>
 #include <QString>
@@ -20,9 +20,11 @@ QString escape_markdown_text(const QString &text);
 QString markdown_link_destination(const QString &relative_path);
 
 // A title, then per record a level-2 heading with its fields and its picture, in the given
-// order; lines end with LF.
-QString build_history_markdown(const QList<ReportRecord> &records);
+// order; picture links are relative to document_folder. Lines end with LF.
+QString build_history_markdown(const QList<Record> &records, const QString &document_folder);
 
-// Writes the document to path aside and renames it into place. Throws ReportError naming the
-// file when it cannot; a file already there is then left as it was.
-void write_history_markdown(const QList<ReportRecord> &records, const QString &path);
+// Writes the document of the records, ascending by number, to output_file: aside and renamed
+// into place. Throws ReportError naming the file when it cannot; a file already there is then
+// left as it was.
+void write_history_markdown(const QList<Record> &records,
+                            const QString &output_file = MARKDOWN_OUTPUT_FILE);

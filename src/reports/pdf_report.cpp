@@ -1,6 +1,8 @@
 #include "pdf_report.h"
 
 #include "pdf_image.h"
+#include "record_order.h"
+#include "records/history_format.h"
 #include "report_error.h"
 
 #include <QPointF>
@@ -121,18 +123,19 @@ public:
         note = make_layout(family, BODY_POINTS, PANGO_WEIGHT_NORMAL, PANGO_STYLE_ITALIC);
     }
 
-    void add_record(const ReportRecord &record)
+    void add_record(const Record &record)
     {
-        const QByteArray title = printable_utf8(report_heading(record));
+        // The heading as the Word document writes it: the fields joined by two blanks.
+        const QByteArray title = printable_utf8(history_fields(record).join(QStringLiteral("  ")));
         pango_layout_set_text(heading.get(), title.constData(), int(title.size()));
         const double heading_height = layout_height(heading.get());
 
         std::optional<PlacedPicture> picture;
         double body_height = 0;
-        if (!record.image_path.isEmpty()) {
+        if (!record.image_file.isEmpty()) {
             picture.emplace();
-            picture->path = record.image_path;
-            picture->format = describe_pdf_image(record.image_path);
+            picture->path = record.image_file;
+            picture->format = describe_pdf_image(record.image_file);
             // A heading and its picture fit on one page together, unless the heading alone
             // takes more than half of it.
             const double room = TEXT_BOTTOM - TEXT_TOP -
@@ -463,18 +466,18 @@ QString pdf_text_font_family()
     return QString::fromUtf8(reinterpret_cast<const char *>(family));
 }
 
-void write_history_pdf(const QList<ReportRecord> &records, const QString &path)
+void write_history_pdf(const QList<Record> &records, const QString &output_file)
 {
     Typesetter typesetter(pdf_text_font_family());
     if (records.isEmpty())
         typesetter.add_paragraph(QStringLiteral("条件に一致する履歴はありません。"));
-    for (const ReportRecord &record : records)
+    for (const Record &record : in_number_order(records))
         typesetter.add_record(record);
     const std::string layout = typesetter.finish();
 
-    QSaveFile file(path);
+    QSaveFile file(output_file);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(path + QStringLiteral(": ") + file.errorString());
+        throw ReportError(output_file + QStringLiteral(": ") + file.errorString());
     auto streams = std::make_shared<PictureStreams>();
     SaveFilePipeline output(file);
     try {
@@ -494,10 +497,10 @@ void write_history_pdf(const QList<ReportRecord> &records, const QString &path)
         throw;
     } catch (const std::exception &e) {
         if (streams->failure.isEmpty())
-            throw ReportError(path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            throw ReportError(output_file + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     if (!streams->failure.isEmpty())
         throw ReportError(streams->failure);
     if (output.failed || !file.commit())
-        throw ReportError(path + QStringLiteral(": ") + file.errorString());
+        throw ReportError(output_file + QStringLiteral(": ") + file.errorString());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_records.h"
+#include "records/record.h"
 
 #include <QList>
 #include <QSize>
@@ -20,6 +20,6 @@ QSizeF pdf_picture_size_mm(QSize pixels, double max_height_mm);
 // when fontconfig knows no font with Japanese.
 QString pdf_text_font_family();
 
-// Writes the records, in the given order, to path: aside and renamed into place, so that a
-// failure leaves a file already there as it was. Throws ReportError naming the file at fault.
-void write_history_pdf(const QList<ReportRecord> &records, const QString &path);
+// Writes the records, ascending by number, to output_file: aside and renamed into place, so that
+// a failure leaves a file already there as it was. Throws ReportError naming the file at fault.
+void write_history_pdf(const QList<Record> &records, const QString &output_file = PDF_OUTPUT_FILE);

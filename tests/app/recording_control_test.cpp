@@ -15,7 +15,8 @@ struct Recorder : TestWorld
     explicit Recorder(bool with_hooks = true)
     {
         use_fake_input();
-        facilities.has_input_hooks = with_hooks;
+        if (!with_hooks)
+            facilities.input_hooks = Facilities::absent().input_hooks;
         config().set("capture_cursor", QStringLiteral("False"));
     }
     QPushButton *toggle() { return widget<QPushButton>("btn_toggle"); }
@@ -23,11 +24,9 @@ struct Recorder : TestWorld
     // The record lines in number order, once every capture has finished.
     QStringList finished_lines(int count)
     {
-        process_events_until([&] {
-            return store().thumbnail_refs().size() >= count &&
-                   session().running_workers().isEmpty();
-        });
-        QStringList lines = store().lines();
+        process_events_until(
+            [&] { return store().size() >= count && session().running_workers().isEmpty(); });
+        QStringList lines = stored_lines();
         lines.sort();
         return lines;
     }
@@ -125,7 +124,7 @@ TEST(RecordingControl, HookClicksAndF8BecomeRecords)
 TEST(RecordingControl, F8NeedsTheCursorPosition)
 {
     Recorder r;
-    r.facilities.has_cursor_position = false;
+    r.facilities.cursor_position = Facilities::absent().cursor_position;
     r.cursor->position = QPoint(900, 500);
     r.toggle()->click();
     r.hooks->keyboard_hooks[0]->on_key(Key::F8);

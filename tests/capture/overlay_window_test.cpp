@@ -58,7 +58,6 @@ struct Overlay
     Overlay()
     {
         cursor->position = QPoint(500, 400);
-        facilities.has_cursor_position = true;
         facilities.cursor_position = cursor;
         window = std::make_unique<OverlayWindow>(is_running, configuration, facilities, trail);
     }

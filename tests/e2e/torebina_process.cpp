@@ -14,10 +14,11 @@ TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList 
     start(environment);
 }
 
-TorebinaProcess::TorebinaProcess(const QString &folder, const QStringList &environment)
+TorebinaProcess::TorebinaProcess(const QString &folder, const QStringList &environment,
+                                 const QStringList &command)
     : working_folder(folder)
 {
-    start(environment);
+    start(environment, command);
 }
 
 bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &settings,
@@ -38,10 +39,10 @@ bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &s
     return ini.write(bytes) == bytes.size();
 }
 
-void TorebinaProcess::start(const QStringList &environment)
+void TorebinaProcess::start(const QStringList &environment, const QStringList &command)
 {
     process = std::make_unique<ChildProcess>(
-        QStringList{QStringLiteral(TOREBINA_PATH)}, working_folder,
+        command.isEmpty() ? QStringList{QStringLiteral(TOREBINA_PATH)} : command, working_folder,
         QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }
 

@@ -156,6 +156,7 @@ private:
             hook.running = true;
             return true;
         }
+        bool can_start() const override { return hook.starts == 0; }
         void stop() override { hook.running = false; }
         Hook &hook;
     };

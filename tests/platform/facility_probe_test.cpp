@@ -13,15 +13,15 @@ TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
     const Facilities f = probe_facilities();
     qunsetenv("TOREBINA_DISABLE");
 
-    EXPECT_FALSE(f.has_cursor_position);
-    EXPECT_FALSE(f.has_input_hooks);
+    // Null backends stand in for every absent facility, and say so.
+    EXPECT_FALSE(f.cursor_position->available());
+    EXPECT_FALSE(f.input_hooks->available());
     EXPECT_FALSE(f.has_image_library);
-    EXPECT_FALSE(f.has_screen_grabber);
-    EXPECT_FALSE(f.has_windows_ocr);
-    EXPECT_FALSE(f.has_tesseract);
-    EXPECT_FALSE(f.has_uia_client);
-    EXPECT_FALSE(f.has_window_system);
-    // Null backends stand in for every absent facility.
+    EXPECT_FALSE(f.screen_grabber->available());
+    EXPECT_FALSE(f.windows_ocr->available());
+    EXPECT_FALSE(f.tesseract->available());
+    EXPECT_FALSE(f.uia_client->available());
+    EXPECT_FALSE(f.window_system->available());
     EXPECT_FALSE(f.cursor_position->query());
     EXPECT_FALSE(f.input_hooks->create_mouse_hook({})->start());
     EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);

@@ -2,11 +2,9 @@
 #include "fakes/fake_file_opener.h"
 #include "report_fixture.h"
 #include "reports/markdown_report.h"
-#include "reports/report_job.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
 
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +50,8 @@ TEST(MarkdownReport, PicturePathsArePercentEncoded)
         EXPECT_EQ(markdown_link_destination(path), destination) << path;
 }
 
+// Exported as the menu entry does: the store's reading of the history and the one rule for
+// image names (".PNG" is not a record image), then the document in number order.
 TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
 {
     TempWorkingDirectory cwd;
@@ -62,17 +62,14 @@ TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
                                                    "002\tR-Click\t\n"
                                                    "004\tL-Click\ta\tb\n"));
     const QByteArray png = framed_png({80, 30}, Qt::red);
-    for (const char *name : {"001_20250314093005.png", "003_20250314093015.png", "1000_a b.png",
-                             "004_20250314093020.PNG"})
+    for (const char *name : {"001_20250314093005.png", "003_20250314093015.png",
+                             "1000_20250314093025.png", "004_20250314093020.PNG"})
         ASSERT_TRUE(write_bytes(QStringLiteral("history/") + QString::fromUtf8(name), png));
 
-    auto opener = std::make_shared<FakeFileOpener>();
+    FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE, write_history_markdown);
-    QSignalSpy status(&job, &ReportJob::status_message);
-    QSignalSpy finished(&job, &ReportJob::finished);
-    job.start(opener);
-    ASSERT_TRUE(finished.wait(10000));
+    const QStringList statuses = export_markdown(opener);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 10000));
 
     EXPECT_EQ(QString::fromUtf8(TempWorkingDirectory::read("history_report.md")),
               QStringLiteral("# 履歴表示\n"
@@ -91,25 +88,24 @@ TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
                              "\n"
                              "## 004  L-Click  a  b\n"
                              "\n"
-                             "![履歴画像 004](history/004_20250314093020.PNG)\n"
+                             "*（画像が見つかりません）*\n"
                              "\n"
                              "## 1000  R-Click  四桁\n"
                              "\n"
-                             "![履歴画像 1000](history/1000_a%20b.png)\n"));
-    EXPECT_EQ(opener->paths, QStringList{cwd.file("history_report.md")});
-    const QStringList lines{
-        QStringLiteral("成功: history_report.md を作成しました。"),
-        QStringLiteral("成功: history_report.md を既定のアプリケーションで開きました。")};
-    EXPECT_EQ(capture.lines(), lines);
-    ASSERT_EQ(status.size(), 3);
-    EXPECT_EQ(status[0][0].toString(), QStringLiteral("Markdownを作成しています..."));
-    EXPECT_EQ(status[1][0].toString(), lines[0]);
-    EXPECT_EQ(status[2][0].toString(), lines[1]);
+                             "![履歴画像 1000](history/1000_20250314093025.png)\n"));
+    EXPECT_EQ(opener.paths, QStringList{cwd.file("history_report.md")});
+    EXPECT_EQ(capture.lines(),
+              (QStringList{QStringLiteral("成功: history_report.md を作成しました。"),
+                           QStringLiteral("成功: history_report.md を既定のアプリケーションで開き"
+                                          "ました。")}));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Markdown作成中..."),
+                                     QStringLiteral("Markdown作成が完了しました: "
+                                                    "history_report.md")}));
 }
 
 TEST(MarkdownReport, HistoryWithoutRecordsSaysSo)
 {
-    EXPECT_EQ(build_history_markdown({}),
+    EXPECT_EQ(build_history_markdown({}, QStringLiteral(".")),
               QStringLiteral("# 履歴表示\n\n条件に一致する履歴はありません。\n"));
 }
 

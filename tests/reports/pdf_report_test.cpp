@@ -5,7 +5,6 @@
 #include "reports/pdf_image.h"
 #include "reports/pdf_report.h"
 #include "reports/report_error.h"
-#include "reports/report_job.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
 
@@ -16,7 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <png.h>
@@ -61,16 +60,15 @@ QString collapse_blanks(const QString &text)
     return text.simplified();
 }
 
-void write_report(const QString &folder = QStringLiteral("history"))
+// The working directory's PDF, exported as the menu entry does.
+void write_report()
 {
-    auto opener = std::make_shared<FakeFileOpener>();
+    FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf, folder);
-    QSignalSpy finished(&job, &ReportJob::finished);
-    job.start(opener);
-    ASSERT_TRUE(finished.wait(60000));
+    export_pdf(opener);
     ASSERT_EQ(capture.lines().value(0), QStringLiteral("成功: history_report.pdf を作成しました。"))
         << capture.lines().join('\n');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 10000));
 }
 
 struct TracedImage

@@ -1,40 +1,55 @@
+#include "records/history_format.h"
+#include "records/record_store.h"
 #include "report_fixture.h"
 #include "reports/markdown_report.h"
 #include "reports/pdf_report.h"
-#include "reports/report_records.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <stdexcept>
 
-// Gives every record of FOLDER/history/history.txt that has no picture one of its own (sizes and
-// colours by number), then writes the named reports of the folder as the program does:
-//   report_files_fixture FOLDER markdown|pdf...
-// A failure goes to standard error, with exit status 1.
+// Gives every record of FOLDER/HISTORY/history.txt that has no picture one of its own (sizes and
+// colours by number), then writes the named reports of the folder as an export does:
+//   report_files_fixture FOLDER [--history=HISTORY] markdown|pdf...
+// HISTORY is "history" unless given. A failure goes to standard error, with exit status 1.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3 || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: report_files_fixture FOLDER markdown|pdf...\n");
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() < 2 || !QDir::setCurrent(arguments.takeFirst())) {
+        std::fprintf(stderr, "usage: report_files_fixture FOLDER [--history=HISTORY] "
+                             "markdown|pdf...\n");
         return 2;
     }
+    QString folder = IMG_DIR;
+    if (arguments.first().startsWith(QLatin1String("--history=")))
+        folder = arguments.takeFirst().section(u'=', 1);
+    const auto read_records = [&folder] {
+        const StoredHistory history = RecordStore(folder).read_history();
+        if (history.missing || history.error)
+            throw std::runtime_error(
+                "cannot read the history: " +
+                history.error.value_or(QStringLiteral("missing")).toStdString());
+        return history.records;
+    };
     try {
-        for (const ReportRecord &record : read_report_records(QStringLiteral("history"))) {
-            if (!record.image_path.isEmpty())
+        for (const Record &record : read_records()) {
+            if (!record.image_file.isEmpty())
                 continue;
             const qint64 n = record.number;
             const QSize size(80 * (n % 5 + 1), 30 * (n % 4 + 1));
-            if (!write_bytes(QStringLiteral("history/%1_20250314093005.png").arg(record.seq),
-                             framed_png(size, QColor::fromHsv(int(n * 37 % 360), 180, 220))))
+            if (!write_bytes(
+                    QStringLiteral("%1/%2_20250314093005.png").arg(folder, sequence_string(n)),
+                    framed_png(size, QColor::fromHsv(int(n * 37 % 360), 180, 220))))
                 throw std::runtime_error("cannot write a picture");
         }
-        const QList<ReportRecord> records = read_report_records(QStringLiteral("history"));
-        for (int i = 2; i < argc; ++i) {
-            const QByteArray kind = argv[i];
-            if (kind == "markdown")
-                write_history_markdown(records, MARKDOWN_OUTPUT_FILE);
-            else if (kind == "pdf")
-                write_history_pdf(records, PDF_OUTPUT_FILE);
+        const QList<Record> records = read_records();
+        for (const QString &kind : arguments) {
+            if (kind == QLatin1String("markdown"))
+                write_history_markdown(records);
+            else if (kind == QLatin1String("pdf"))
+                write_history_pdf(records);
             else
                 throw std::runtime_error("unknown report " + kind.toStdString());
         }

@@ -10,6 +10,7 @@ class NullInputHook : public InputHook
 {
 public:
     bool start() override { return false; }
+    bool can_start() const override { return false; }
     void stop() override {}
 };
 

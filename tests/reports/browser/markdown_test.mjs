@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -50,10 +50,21 @@ const CAPTIONS = [
 ];
 const seq = (n) => String(n).padStart(3, '0');
 
+const ENCODED_FOLDER = '画像 (コピー) #1%';
+
 const fixture = process.env.REPORT_FILES_FIXTURE;
 let work;
 let site;
+let encoded_site;
 let context;
+
+// The folder's history_report.md as cmark-gfm renders it, into rendered.html beside it.
+function render(folder) {
+  const body = execFileSync('cmark-gfm', ['--unsafe', '-e', 'table', '-e', 'strikethrough',
+                                          path.join(folder, 'history_report.md')], { encoding: 'utf8' });
+  writeFileSync(path.join(folder, 'rendered.html'),
+                `<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>${body}</body></html>`);
+}
 
 before(async () => {
   assert.ok(fixture, 'REPORT_FILES_FIXTURE names the fixture program');
@@ -62,16 +73,16 @@ before(async () => {
   mkdirSync(path.join(site, 'history'), { recursive: true });
   const lines = CAPTIONS.map((caption, i) => `${seq(i + 1)}\tL-Click\t${caption}\n`);
   writeFileSync(path.join(site, 'history', 'history.txt'), lines.join(''));
-  // Pictures first; then record 2's is renamed to a name that needs percent-encoding.
   execFileSync(fixture, [site, 'markdown'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const second = readdirSync(path.join(site, 'history')).find((name) => name.startsWith('002_'));
-  renameSync(path.join(site, 'history', second), path.join(site, 'history', '002_画像 (コピー) #1%.png'));
-  execFileSync(fixture, [site, 'markdown'], { stdio: ['ignore', 'ignore', 'inherit'] });
-
-  const body = execFileSync('cmark-gfm', ['--unsafe', '-e', 'table', '-e', 'strikethrough',
-                                          path.join(site, 'history_report.md')], { encoding: 'utf8' });
-  writeFileSync(path.join(site, 'rendered.html'),
-                `<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>${body}</body></html>`);
+  render(site);
+  // Record images are named by digits alone, but a history folder's name can need
+  // percent-encoding in a link: one record in such a folder.
+  encoded_site = path.join(work, 'encoded');
+  mkdirSync(path.join(encoded_site, ENCODED_FOLDER), { recursive: true });
+  writeFileSync(path.join(encoded_site, ENCODED_FOLDER, 'history.txt'), '001\tL-Click\tOK\n');
+  execFileSync(fixture, [encoded_site, `--history=${ENCODED_FOLDER}`, 'markdown'],
+               { stdio: ['ignore', 'ignore', 'inherit'] });
+  render(encoded_site);
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -115,8 +126,23 @@ test('every caption reads exactly, no markup and no script come of it, every pic
   images.forEach((image, i) => {
     const n = i + 1;
     assert.equal(image.alt, `履歴画像 ${seq(n)}`);
+    assert.equal(image.src, `history/${seq(n)}_20250314093005.png`);
     assert.deepEqual([image.width, image.height], [80 * (n % 5 + 1), 30 * (n % 4 + 1)], image.src);
   });
-  assert.equal(images[1].src, 'history/002_%E7%94%BB%E5%83%8F%20%28%E3%82%B3%E3%83%94%E3%83%BC%29%20%231%25.png');
+  await page.close();
+});
+
+test('a picture in a folder whose name needs percent-encoding loads', async () => {
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(path.join(encoded_site, 'rendered.html')).href);
+  await page.waitForFunction(() => [...document.images].every((img) => img.complete));
+  const images = await page.evaluate(() => [...document.images].map((img) => ({
+    src: img.getAttribute('src'), width: img.naturalWidth, height: img.naturalHeight,
+  })));
+  assert.deepEqual(images, [{
+    src: '%E7%94%BB%E5%83%8F%20%28%E3%82%B3%E3%83%94%E3%83%BC%29%20%231%25/001_20250314093005.png',
+    width: 160,
+    height: 60,
+  }]);
   await page.close();
 });

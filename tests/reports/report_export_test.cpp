@@ -1,9 +1,11 @@
 #include "core/diagnostics.h"
 #include "fakes/fake_file_opener.h"
+#include "platform/facilities.h"
+#include "records/record_store.h"
 #include "report_fixture.h"
 #include "reports/markdown_report.h"
 #include "reports/pdf_report.h"
-#include "reports/report_job.h"
+#include "reports/report_export.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
 #include "support/tmpfs_mount.h"
@@ -11,33 +13,93 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
+// The history is read and the report written on the export's own thread: when the menu's call
+// returns, the status says that the export has started, and it says how it ended once the
+// result is back on the window's thread.
+TEST(ReportExport, TheStatusSaysWhenItStartsAndHowItEnded)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray history; // a null array: no history file
+        bool output_is_a_folder;
+        void (ReportExport::*create)();
+        QString first;
+        QString last; // the status at the end, or its start for a failure's message
+    };
+    const Case cases[] = {
+        {"HTML written", "001\tL-Click\tOK\n", false, &ReportExport::create_html,
+         QStringLiteral("HTML作成中..."), QStringLiteral("HTML作成が完了しました: index.html")},
+        {"Word written", "001\tL-Click\tOK\n", false, &ReportExport::create_docx,
+         QStringLiteral("ワードドキュメント作成中..."),
+         QStringLiteral("ワードドキュメント作成が完了しました: history_report.docx")},
+        {"PDF written", "001\tL-Click\tOK\n", false, &ReportExport::create_pdf,
+         QStringLiteral("PDF作成中..."),
+         QStringLiteral("PDF作成が完了しました: history_report.pdf")},
+        {"Markdown written", "001\tL-Click\tOK\n", false, &ReportExport::create_markdown,
+         QStringLiteral("Markdown作成中..."),
+         QStringLiteral("Markdown作成が完了しました: history_report.md")},
+        {"no history file",
+         {},
+         false,
+         &ReportExport::create_html,
+         QStringLiteral("HTML作成中..."),
+         QStringLiteral("HTML作成に失敗しました: history/history.txt が見つかりません。")},
+        {"page not writable", "001\tL-Click\tOK\n", true, &ReportExport::create_html,
+         QStringLiteral("HTML作成中..."), QStringLiteral("HTML作成に失敗しました: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkingDirectory cwd;
+        QDir().mkpath("history");
+        if (!c.history.isNull()) {
+            ASSERT_TRUE(write_bytes("history/history.txt", c.history));
+        }
+        if (c.output_is_a_folder)
+            QDir().mkpath("index.html");
+        Facilities facilities = Facilities::absent();
+        auto opener = std::make_shared<FakeFileOpener>();
+        facilities.file_opener = opener;
+        const RecordStore store;
+        ReportExport exporter(store, facilities);
+        QStringList statuses;
+        QObject::connect(&exporter, &ReportExport::status_message,
+                         [&](const QString &text) { statuses.append(text); });
+        ScopedDiagnosticCapture capture;
+        (exporter.*c.create)();
+        EXPECT_EQ(statuses, QStringList{c.first});
+        EXPECT_TRUE(exporter.busy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy(); }, 60000));
+        ASSERT_EQ(statuses.size(), 2);
+        EXPECT_TRUE(statuses[1].startsWith(c.last)) << statuses[1].toStdString();
+        EXPECT_FALSE(capture.lines().isEmpty()) << "the printed lines are the reports' own";
+    }
+}
+
+// The PDF and the Markdown document, each exported as its menu entry does.
 struct Kind
 {
     QString label;
     QString file;
-    ReportJob::Writer write;
+    QStringList (*run)(FileOpener &opener);
 };
 
 const Kind KINDS[] = {
-    {QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf},
-    {QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE, write_history_markdown},
+    {QStringLiteral("PDF"), PDF_OUTPUT_FILE, export_pdf},
+    {QStringLiteral("Markdown"), MARKDOWN_OUTPUT_FILE, export_markdown},
 };
 
-// Runs the report to its end; the lines it printed.
-QStringList run_report(const Kind &kind, const std::shared_ptr<FileOpener> &opener)
+// Runs the export to its end, the opener's answer included; the lines it printed.
+QStringList run_report(const Kind &kind, FakeFileOpener &opener)
 {
     ScopedDiagnosticCapture capture;
-    ReportJob job(kind.label, kind.file, kind.write);
-    QSignalSpy finished(&job, &ReportJob::finished);
-    job.start(opener);
-    EXPECT_TRUE(finished.wait(60000));
+    kind.run(opener);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opener.answered == opener.paths.size(); }, 10000));
     return capture.lines();
 }
 
@@ -46,7 +108,7 @@ QStringList leftovers(const QString &file)
     return QDir().entryList({file + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
+TEST(ReportExport, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
 {
     struct Case
     {
@@ -68,8 +130,8 @@ TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
          "001\tL-Click\t\xff\xfe\n",
          {},
          false,
-         QStringLiteral("%1作成中にエラーが発生しました: history/history.txt: UTF-8 "
-                        "として読めないバイトがあります"),
+         QStringLiteral("%1作成中にエラーが発生しました: ./history/history.txt: 1 行目は UTF-8 "
+                        "として読めません"),
          false},
         {"a folder in the report's place",
          "001\tL-Click\tOK\n",
@@ -99,7 +161,7 @@ TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
                 QDir().mkpath(kind.file);
             else
                 ASSERT_TRUE(write_bytes(kind.file, "the previous report"));
-            auto opener = std::make_shared<FakeFileOpener>();
+            FakeFileOpener opener;
             const QStringList lines = run_report(kind, opener);
             ASSERT_EQ(lines.size(), 1) << lines.join('\n');
             const QString expected = QString(c.expected)
@@ -112,13 +174,13 @@ TEST(ReportJob, AFailureNamesTheFileAndTheReasonAndKeepsTheReportThere)
             EXPECT_EQ(leftovers(kind.file),
                       c.output_is_a_folder ? QStringList() : QStringList{kind.file})
                 << "no temporary file left";
-            EXPECT_TRUE(opener->paths.isEmpty());
+            EXPECT_TRUE(opener.paths.isEmpty());
         }
     }
 }
 
 // Root is not refused by permission bits: a read-only filesystem is what refuses it.
-TEST(ReportJob, AReadOnlyFolderIsAnErrorThatLosesNothing)
+TEST(ReportExport, AReadOnlyFolderIsAnErrorThatLosesNothing)
 {
     TmpfsMount mount("4m");
     if (!mount.mounted())
@@ -133,20 +195,20 @@ TEST(ReportJob, AReadOnlyFolderIsAnErrorThatLosesNothing)
     ASSERT_TRUE(mount.make_read_only());
     for (const Kind &kind : KINDS) {
         SCOPED_TRACE(kind.label.toStdString());
-        auto opener = std::make_shared<FakeFileOpener>();
+        FakeFileOpener opener;
         const QStringList lines = run_report(kind, opener);
         ASSERT_EQ(lines.size(), 1) << lines.join('\n');
         EXPECT_TRUE(lines[0].startsWith(
             QStringLiteral("%1作成中にエラーが発生しました: %2: ").arg(kind.label, kind.file)))
             << lines[0];
         EXPECT_EQ(TempWorkingDirectory::read(kind.file), "the previous report");
-        EXPECT_TRUE(opener->paths.isEmpty());
+        EXPECT_TRUE(opener.paths.isEmpty());
     }
 }
 
 // On Linux a file open in a viewer does not stop its replacement: the viewer keeps reading the
 // old report whole, and the new one takes its name.
-TEST(ReportJob, AReportOpenElsewhereIsReplacedWhole)
+TEST(ReportExport, AReportOpenElsewhereIsReplacedWhole)
 {
     for (const Kind &kind : KINDS) {
         SCOPED_TRACE(kind.label.toStdString());
@@ -159,7 +221,7 @@ TEST(ReportJob, AReportOpenElsewhereIsReplacedWhole)
         ASSERT_TRUE(viewer.open(QIODevice::ReadOnly));
         EXPECT_EQ(viewer.read(1000), old_report.left(1000));
 
-        auto opener = std::make_shared<FakeFileOpener>();
+        FakeFileOpener opener;
         const QStringList lines = run_report(kind, opener);
         ASSERT_EQ(lines.size(), 2) << lines.join('\n');
         EXPECT_EQ(lines[0], QStringLiteral("成功: %1 を作成しました。").arg(kind.file));
@@ -170,14 +232,13 @@ TEST(ReportJob, AReportOpenElsewhereIsReplacedWhole)
     }
 }
 
-TEST(ReportJob, TheSuccessLineOnlyWhenAnApplicationTookTheFile)
+TEST(ReportExport, TheSuccessLineOnlyWhenAnApplicationTookTheFile)
 {
     for (const Kind &kind : KINDS) {
         SCOPED_TRACE(kind.label.toStdString());
         TempWorkingDirectory cwd;
         ASSERT_TRUE(write_bytes("history/history.txt", "\n"));
-        auto opener = std::make_shared<FakeFileOpener>(OpenOutcome::NoApplication,
-                                                       QStringLiteral("no handler"));
+        FakeFileOpener opener(OpenOutcome::NoApplication, QStringLiteral("no handler"));
         const QStringList lines = run_report(kind, opener);
         EXPECT_EQ(lines, (QStringList{QStringLiteral("成功: %1 を作成しました。").arg(kind.file),
                                       QStringLiteral("【注意】%1 を開けませんでした (no "
@@ -186,24 +247,39 @@ TEST(ReportJob, TheSuccessLineOnlyWhenAnApplicationTookTheFile)
     }
 }
 
-TEST(ReportJob, ASecondRequestWhileWritingOnlySaysSo)
+// A second request while the first is being written waits its turn: the two never write the
+// file at once, and each ends whole.
+TEST(ReportExport, ASecondRequestWhileWritingWaitsItsTurn)
 {
     TempWorkingDirectory cwd;
     ASSERT_TRUE(write_bytes("history/history.txt", "001\tL-Click\tOK\n"));
+    ASSERT_TRUE(write_bytes("history/001_20250314093005.png", framed_png({80, 30}, Qt::red)));
+    Facilities facilities = Facilities::absent();
     auto opener = std::make_shared<FakeFileOpener>();
+    facilities.file_opener = opener;
+    const RecordStore store;
+    ReportExport exporter(store, facilities);
+    QStringList statuses;
+    QObject::connect(&exporter, &ReportExport::status_message,
+                     [&](const QString &text) { statuses.append(text); });
     ScopedDiagnosticCapture capture;
-    ReportJob job(QStringLiteral("PDF"), PDF_OUTPUT_FILE, write_history_pdf);
-    QSignalSpy status(&job, &ReportJob::status_message);
-    QSignalSpy finished(&job, &ReportJob::finished);
-    job.start(opener);
-    job.start(opener);
-    ASSERT_TRUE(finished.wait(60000));
-    QTest::qWait(50);
-    EXPECT_EQ(finished.size(), 1);
-    ASSERT_GE(status.size(), 2);
-    EXPECT_EQ(status[1][0].toString(),
-              QStringLiteral("PDFを作成中です。終わるまでお待ちください。"));
-    EXPECT_EQ(opener->paths.size(), 1);
+    exporter.create_pdf();
+    exporter.create_pdf();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy() && opener->answered == 2; }, 60000));
+    const QString started = QStringLiteral("PDF作成中...");
+    const QString ended = QStringLiteral("PDF作成が完了しました: history_report.pdf");
+    EXPECT_EQ(statuses, (QStringList{started, started, ended, ended}));
+    const QString written = QStringLiteral("成功: history_report.pdf を作成しました。");
+    const QString opened =
+        QStringLiteral("成功: history_report.pdf を既定のアプリケーションで開きました。");
+    // The first one's opening may be answered before or after the second is written.
+    const QStringList lines = capture.lines();
+    EXPECT_EQ(lines.size(), 4) << lines.join('\n');
+    EXPECT_EQ(lines.count(written), 2);
+    EXPECT_EQ(lines.count(opened), 2);
+    EXPECT_EQ(lines.first(), written);
+    EXPECT_TRUE(TempWorkingDirectory::read(PDF_OUTPUT_FILE).startsWith("%PDF-"));
+    EXPECT_EQ(leftovers(PDF_OUTPUT_FILE), QStringList{PDF_OUTPUT_FILE});
 }
 
 } // namespace
