@@ -442,8 +442,8 @@ QSizeF pdf_picture_size_mm(QSize pixels, double max_height_mm)
 
 QString pdf_text_font_family()
 {
-    // IPA P Gothic first: cairo 1.16 subsets a TrueType font to the glyphs used, but keeps nearly
-    // all of Noto Sans CJK's subroutines, about 0.9 MB in every PDF for each weight. Any other
+    // IPA P Gothic first: cairo 1.16 subsets a TrueType font to the glyphs used, but keeps much
+    // of Noto Sans CJK's subroutines, about 55 KB more in every PDF for each weight. Any other
     // font with Japanese serves when it is missing.
     FcPatternRef pattern(FcNameParse(reinterpret_cast<const FcChar8 *>("IPAPGothic:lang=ja")));
     if (!pattern || !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
