@@ -11,8 +11,8 @@ app_packages=(
   libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
-  libzip-dev libpng-dev
-  fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
+  libzip-dev libpng-dev libcairo2-dev libpango1.0-dev libqpdf-dev
+  fonts-noto-cjk fonts-ipafont-gothic fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
   librsvg2-bin
   nodejs npm
@@ -22,7 +22,7 @@ test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
-  python3-docx libreoffice-writer-nogui poppler-utils chromium
+  python3-docx libreoffice-writer-nogui poppler-utils mupdf-tools cmark-gfm chromium
   desktop-file-utils appstream lintian
 )
 
