@@ -16,6 +16,7 @@
 #include <optional>
 #include <pango/pangocairo.h>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -379,8 +380,8 @@ QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
     return stream;
 }
 
-// Each page's own content is kept apart in q ... Q, so that the pictures are placed in the
-// page's plain coordinates, whatever cairo left in force.
+// The pictures are drawn before cairo's text, each in its own q ... Q, so that they are placed in
+// the page's plain coordinates; they never overlap the text, so the order does not show.
 void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
                     const std::shared_ptr<PictureStreams> &streams)
 {
@@ -417,11 +418,15 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
                      pdf_number(PAGE_HEIGHT - box.bottom()), QString::fromStdString(key))
                 .toStdString();
     }
+    // One content stream a page rather than three: with ten small pictures a page, each
+    // stream's object and compression weighed some ten bytes a picture.
     for (size_t i = 0; i < pages.size(); ++i) {
         if (operators[i].empty())
             continue;
-        pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
-        pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, "Q\n" + operators[i]), false);
+        Pl_String text("page contents", nullptr, operators[i]);
+        pages[i].pipeContents(&text);
+        pages[i].getObjectHandle().replaceKey("/Contents",
+                                              QPDFObjectHandle::newStream(&pdf, operators[i]));
     }
 }
 
