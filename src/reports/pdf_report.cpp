@@ -23,6 +23,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -347,8 +348,51 @@ QPDFObjectHandle name(const char *text)
     return QPDFObjectHandle::newName(text);
 }
 
-QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
-                              const std::shared_ptr<PictureStreams> &streams, const QString &path)
+// A picture's colour space and decoding parameters, one object for all pictures that have the
+// same: a screen's captures mostly share a width, and each copy cost some 40 bytes a picture.
+class SharedImageKeys
+{
+public:
+    explicit SharedImageKeys(QPDF &pdf) : pdf(pdf) {}
+
+    QPDFObjectHandle color_space(const QByteArray &palette)
+    {
+        QPDFObjectHandle &shared = palettes[palette];
+        if (shared.isInitialized())
+            return shared;
+        shared = pdf.makeIndirectObject(
+            QPDFObjectHandle::newArray({name("/Indexed"), name("/DeviceRGB"),
+                                        QPDFObjectHandle::newInteger(palette.size() / 3 - 1),
+                                        QPDFObjectHandle::newString(palette.toStdString())}));
+        return shared;
+    }
+
+    QPDFObjectHandle parameters(int colors, int bits_per_component, int width)
+    {
+        QPDFObjectHandle &shared = predictors[{colors, bits_per_component, width}];
+        if (shared.isInitialized())
+            return shared;
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        dict.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
+        dict.replaceKey("/Colors", QPDFObjectHandle::newInteger(colors));
+        if (bits_per_component != 8)
+            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(bits_per_component));
+        dict.replaceKey("/Columns", QPDFObjectHandle::newInteger(width));
+        shared = pdf.makeIndirectObject(dict);
+        return shared;
+    }
+
+private:
+    static QPDFObjectHandle name(const char *text) { return QPDFObjectHandle::newName(text); }
+
+    QPDF &pdf;
+    std::map<QByteArray, QPDFObjectHandle> palettes;
+    std::map<std::tuple<int, int, int>, QPDFObjectHandle> predictors;
+};
+
+QPDFObjectHandle image_stream(QPDF &pdf, SharedImageKeys &shared, const PdfImage &format,
+                              bool alpha, const std::shared_ptr<PictureStreams> &streams,
+                              const QString &path)
 {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
     QPDFObjectHandle dict = stream.getDict();
@@ -359,23 +403,12 @@ QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(format.width));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(format.height));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(format.bits_per_component));
-    if (!alpha && !format.palette.isEmpty()) {
-        dict.replaceKey("/ColorSpace",
-                        QPDFObjectHandle::newArray(
-                            {name("/Indexed"), name("/DeviceRGB"),
-                             QPDFObjectHandle::newInteger(format.palette.size() / 3 - 1),
-                             QPDFObjectHandle::newString(format.palette.toStdString())}));
-    } else {
+    if (!alpha && !format.palette.isEmpty())
+        dict.replaceKey("/ColorSpace", shared.color_space(format.palette));
+    else
         dict.replaceKey("/ColorSpace", name(colors == 3 ? "/DeviceRGB" : "/DeviceGray"));
-    }
-    QPDFObjectHandle parameters = QPDFObjectHandle::newDictionary();
-    parameters.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
-    parameters.replaceKey("/Colors", QPDFObjectHandle::newInteger(colors));
-    if (format.bits_per_component != 8)
-        parameters.replaceKey("/BitsPerComponent",
-                              QPDFObjectHandle::newInteger(format.bits_per_component));
-    parameters.replaceKey("/Columns", QPDFObjectHandle::newInteger(format.width));
-    stream.replaceStreamData(streams, name("/FlateDecode"), parameters);
+    stream.replaceStreamData(streams, name("/FlateDecode"),
+                             shared.parameters(colors, format.bits_per_component, format.width));
     streams->add(stream.getObjGen(), {path, format, alpha});
     return stream;
 }
@@ -387,6 +420,7 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
 {
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     std::vector<std::string> operators(pages.size());
+    SharedImageKeys shared(pdf);
     int serial = 0;
     for (const PlacedPicture &picture : pictures) {
         if (picture.page >= int(pages.size()))
@@ -401,10 +435,11 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
             resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
         QPDFObjectHandle xobjects = resources.getKey("/XObject");
 
-        QPDFObjectHandle image = image_stream(pdf, picture.format, false, streams, picture.path);
+        QPDFObjectHandle image =
+            image_stream(pdf, shared, picture.format, false, streams, picture.path);
         if (picture.format.has_alpha)
             image.getDict().replaceKey(
-                "/SMask", image_stream(pdf, picture.format, true, streams, picture.path));
+                "/SMask", image_stream(pdf, shared, picture.format, true, streams, picture.path));
         std::string key;
         do {
             key = "/TrbPicture" + std::to_string(++serial);
