@@ -118,6 +118,8 @@ public:
         cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(context.get(), options.get());
+        // Pango's default of 96 dpi would set a size of 16 points at 21.3 of the page's points.
+        pango_cairo_context_set_resolution(context.get(), 72);
         pango_cairo_update_context(cr.get(), context.get());
 
         heading = make_layout(family, HEADING_POINTS, PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL);
