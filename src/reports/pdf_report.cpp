@@ -444,7 +444,7 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
                 "/SMask", image_stream(pdf, shared, picture.format, true, streams, picture.path));
         std::string key;
         do {
-            key = "/TrbPicture" + std::to_string(++serial);
+            key = "/P" + std::to_string(++serial);
         } while (xobjects.hasKey(key));
         xobjects.replaceKey(key, image);
 
