@@ -16,6 +16,7 @@
 #include <optional>
 #include <pango/pangocairo.h>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -534,6 +535,10 @@ void write_history_pdf(const QList<Record> &records, const QString &output_file)
         // Dictionaries, bookmarks and page objects compressed together: with many small pictures
         // they would otherwise weigh as much as the pictures.
         writer.setObjectStreamMode(qpdf_o_generate);
+        // zlib's best for what qpdf compresses, the page contents and the object streams (the
+        // pictures pass through as they are): some 2 KB less for 999 small records. The level is
+        // qpdf's for the whole process; nothing else here compresses with qpdf.
+        Pl_Flate::setCompressionLevel(9);
         writer.write();
     } catch (const ReportError &) {
         throw;
