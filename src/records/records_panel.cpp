@@ -139,8 +139,27 @@ void RecordsPanel::update_main_display(qint64 number)
 void RecordsPanel::show_current(qint64 number, const QImage &full)
 {
     image_viewer->show_image(full);
+    make_current(number);
+}
+
+void RecordsPanel::make_current(qint64 number)
+{
     current_selected_seq = number;
+    select_in_list(number);
     Q_EMIT current_changed(number);
+}
+
+// The list's highlight follows the current record, whoever chose it. A selection of several
+// entries that holds it is the user's and stays as it is.
+void RecordsPanel::select_in_list(qint64 number)
+{
+    const QModelIndex index = model.index_of(number);
+    if (!index.isValid())
+        return;
+    QItemSelectionModel *selection = list_widget->selectionModel();
+    if (!selection->isSelected(index))
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list_widget->scrollTo(index);
 }
 
 void RecordsPanel::decode_awaited()
@@ -184,8 +203,13 @@ void RecordsPanel::on_splitter_moved()
 void RecordsPanel::on_list_select()
 {
     const QModelIndexList selected = list_widget->selectionModel()->selectedIndexes();
-    if (!selected.isEmpty())
-        update_main_display(model.number_at(selected.first().row()));
+    if (selected.isEmpty())
+        return;
+    const qint64 number = model.number_at(selected.first().row());
+    // The list following the current record asks for nothing.
+    if (current_selected_seq == number && (awaited_image.isNull() || awaited_number == number))
+        return;
+    update_main_display(number);
 }
 
 void RecordsPanel::on_record_added(qint64 number)
@@ -204,8 +228,7 @@ void RecordsPanel::on_records_restored()
         // Current at once, shown when the store has decoded it.
         awaited_image = picture;
         awaited_number = newest;
-        current_selected_seq = newest;
-        Q_EMIT current_changed(newest);
+        make_current(newest);
     } else {
         update_main_display(newest);
     }

@@ -53,6 +53,8 @@ private:
     void on_retouch_started();
     void on_image_ready(qint64 number, const QImage &full);
     void show_current(qint64 number, const QImage &full);
+    void make_current(qint64 number);
+    void select_in_list(qint64 number);
     void clear_display(const QString &text);
     void decode_awaited();
     void on_viewer_decoded(const DecodedImage &result);

@@ -117,6 +117,8 @@ void ThumbnailStrip::insert_thumbnail(qint64 number, bool refresh_layout)
         adjust_thumbnails_by_sash();
     else if (sized_height > 0)
         thumb->set_height(sized_height);
+    if (highlighted == number)
+        scroll_to_highlighted();
 }
 
 void ThumbnailStrip::remove_thumbnail(qint64 number)
@@ -156,6 +158,16 @@ void ThumbnailStrip::update_thumbnail_highlight(qint64 number)
         if (*it)
             (*it)->set_selected(it.key() == number);
     }
+    scroll_to_highlighted();
+}
+
+// Once the layout has placed the thumbnails: a thumbnail just made has no place before that.
+void ThumbnailStrip::scroll_to_highlighted()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (ThumbnailWidget *thumb = highlighted ? thumbnail(*highlighted) : nullptr)
+            scroll_area->ensureWidgetVisible(thumb);
+    });
 }
 
 int ThumbnailStrip::chrome_height() const
