@@ -138,7 +138,8 @@ void RecordsPanel::update_main_display(qint64 number)
 
 void RecordsPanel::show_current(qint64 number, const QImage &full)
 {
-    image_viewer->show_image(full);
+    const Record *record = store.find(number);
+    image_viewer->show_image(full, record ? record->click : std::nullopt);
     make_current(number);
 }
 
