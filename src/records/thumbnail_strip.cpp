@@ -90,10 +90,10 @@ void ThumbnailStrip::on_data_changed(const QModelIndex &top_left, const QModelIn
             thumb->update_image_display();
             continue;
         }
-        // A new picture, a retouched one: drawn at the configured height until the next sizing
-        // pass.
+        // A new picture, a retouched one: drawn at the strip's height, as its neighbours are.
         thumb->image = picture;
-        thumb->set_height(int(config.number(config_key::THUMB_HEIGHT, 60)));
+        thumb->set_height(sized_height > 0 ? sized_height
+                                           : int(config.number(config_key::THUMB_HEIGHT, 60)));
     }
 }
 

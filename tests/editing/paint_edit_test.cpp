@@ -80,6 +80,10 @@ QString edited_png()
 TEST(PaintEdit, TheEditedImageIsShownEverywhere)
 {
     Paint p;
+    p.window().show();
+    QTest::qWait(150);
+    const int strip_height = p.strip_pane().thumbnail(2)->height_hint;
+    ASSERT_NE(strip_height, 40) << "the strip's height differs from thumb_height";
     FakePaintProgram program("cp '" + QFile::encodeName(edited_png()) + "' \"$1\"");
     p.window().paint_edit().edit_image_with_paint(1);
     // While the program is open the record shows as locked.
@@ -96,7 +100,7 @@ TEST(PaintEdit, TheEditedImageIsShownEverywhere)
     EXPECT_EQ(p.viewer_size(), QSize(30, 15));
     EXPECT_EQ(p.store().picture(1).size(), QSize(30, 15));
     EXPECT_EQ(p.strip_pane().thumbnail(1)->image.size(), QSize(30, 15));
-    EXPECT_EQ(p.strip_pane().thumbnail(1)->height_hint, 40) << "redrawn at thumb_height";
+    EXPECT_EQ(p.strip_pane().thumbnail(1)->height_hint, strip_height) << "the strip's height";
     EXPECT_TRUE(p.store().picture(1).held().isNull())
         << "not kept at full size: decoded again from its file";
     EXPECT_TRUE(p.prompts.shown.isEmpty());
