@@ -26,10 +26,40 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs once, when the window it watches is first shown.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(std::function<void()> shown, QObject *parent)
+        : QObject(parent), shown(std::move(shown))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            parent()->removeEventFilter(this);
+            shown();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown;
+};
+
+} // namespace
 
 MainWindow::MainWindow(Configuration &configuration, RecordStore &store, RecordingSession &session,
                        const Facilities &facilities, Prompts *prompts)
@@ -180,10 +210,24 @@ void MainWindow::load_geometry_and_sash()
     // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
     // room for thumbnails of the smallest height.
     const int sash = parse_sash_pos(config.text(config_key::SASH_POS));
-    const int smallest_strip =
-        thumb_strip->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
-    splitter->setSizes(
-        fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
+    // The stored size is the upper pane's own height, so the sizes are given against the
+    // splitter's room once the layout has placed the splitter: sizes that add up to more than that
+    // room are scaled down by the splitter, and the divider would creep up by the status bar's
+    // share at every start. Given again when the window first shows, with the splitter's final
+    // height.
+    const auto apply_sash = [this, sash] {
+        layout()->activate();
+        const int smallest_strip = thumb_strip->chrome_height() + STRIP_ROW_MARGINS +
+                                   THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
+        // The panes share the splitter's height less its handle, whose borders in the style
+        // sheet make it 2 px taller than the handle width.
+        const int room =
+            splitter->contentsRect().height() - splitter->handle(1)->sizeHint().height();
+        splitter->setSizes(
+            fit_sash(sash, room, splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
+    };
+    apply_sash();
+    installEventFilter(new FirstShow(apply_sash, this));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 

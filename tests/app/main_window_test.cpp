@@ -83,7 +83,7 @@ TEST(MainWindow, StatusMessageReplacesThePreviousOne)
     EXPECT_TRUE(w.widget<QLabel>("lbl_status_state")->isVisibleTo(&w.window()));
 }
 
-TEST(MainWindow, StoredGeometryAndSplitterProportion)
+TEST(MainWindow, StoredGeometryAndSplitterPosition)
 {
     struct Case
     {
@@ -104,8 +104,10 @@ TEST(MainWindow, StoredGeometryAndSplitterProportion)
         QApplication::processEvents();
         const QList<int> sizes = w.splitter()->sizes();
         ASSERT_EQ(sizes.size(), 2);
-        const double expected = double(c.sash_expected) / c.client.height();
-        EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), expected, 0.01);
+        // The stored number is the upper pane's height in pixels, not a share of the window.
+        EXPECT_EQ(sizes[0], c.sash_expected) << c.geometry.toStdString();
+        EXPECT_EQ(sizes[0] + w.splitter()->handle(1)->height() + sizes[1],
+                  w.splitter()->contentsRect().height());
     }
 }
 
@@ -142,15 +144,19 @@ TEST(MainWindow, CloseStoresGeometryAndWritesSettings)
 TEST(MainWindow, RestartsPutTheWindowBackWhereItWas)
 {
     QString geometry = QStringLiteral("700x500+300+200");
+    QString sash = QStringLiteral("250");
     for (int start = 0; start < 3; ++start) {
-        Window w(geometry, "250");
+        Window w(geometry, sash);
         w.window().show();
         QApplication::processEvents();
         EXPECT_EQ(w.window().geometry(), QRect(300, 200, 700, 500)) << start;
         EXPECT_EQ(w.window().pos(), QPoint(298, 198)) << start;
+        EXPECT_EQ(w.splitter()->sizes().value(0), 250) << start;
         w.window().close();
         geometry = w.config().text("win_geometry");
+        sash = w.config().text("sash_pos");
         EXPECT_EQ(geometry, "700x500+300+200") << start;
+        EXPECT_EQ(sash, "250") << start;
     }
 }
 

@@ -259,7 +259,8 @@ TEST_F(Faults, ARestartPutsTheWindowBackWhereItWas)
             folder.path(), {QStringLiteral("win_geometry = ") + geometry}, {}));
         std::optional<QRect> shown;
         QString stored;
-        for (int start = 0; start < 2; ++start) {
+        QString stored_sash;
+        for (int start = 0; start < 3; ++start) {
             TorebinaProcess app(folder.path(), {});
             const std::optional<QRect> toggle = wait_for_toggle(screen, START_GREEN);
             ASSERT_TRUE(toggle) << "the window did not show";
@@ -273,6 +274,12 @@ TEST_F(Faults, ARestartPutsTheWindowBackWhereItWas)
                 EXPECT_EQ(saved, stored);
             }
             stored = saved;
+            // The divider too: what a close stores, the next start restores.
+            const QString sash = setting(folder.path(), QStringLiteral("sash_pos"));
+            if (!stored_sash.isEmpty()) {
+                EXPECT_EQ(sash, stored_sash) << "the divider moved";
+            }
+            stored_sash = sash;
             // Gone from the screen before the next start looks for it.
             ASSERT_TRUE(wait_until(
                 [&] {
