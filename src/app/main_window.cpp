@@ -158,6 +158,9 @@ void MainWindow::show_recording_state(bool recording)
     btn_toggle->setText(recording ? QStringLiteral("停止") : QStringLiteral("開始"));
     btn_toggle->setStyleSheet(recording ? styles::TOGGLE_RED : styles::TOGGLE_GREEN);
     btn_settings->setEnabled(!recording);
+    btn_settings->setToolTip(
+        recording ? QStringLiteral("記録中は設定を変更できません。停止してから開いてください。")
+                  : QString());
     lbl_global_status->setText(recording
                                    ? QStringLiteral("【動作中】操作を記録中...")
                                    : QStringLiteral("【停止中】[開始]ボタンを押してください"));
