@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libtesseract5, tesseract-ocr-jpn, tesseract-ocr-eng, fonts-noto-cjk")
 # The programs it starts (the report opener, the paint program) and what makes captions and the
 # cursor better without being needed to run: the accessibility bus, the cursor theme, the font of
-# the status symbols.
+# the status symbols, Qt's own texts (standard buttons) in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, kolourpaint, at-spi2-core, adwaita-icon-theme, fonts-symbola")
+    "xdg-utils, kolourpaint, at-spi2-core, adwaita-icon-theme, fonts-symbola, qt6-translations-l10n")
 include(CPack)

@@ -1,4 +1,5 @@
 #include "app/copyable_label.h"
+#include "app/qt_translations.h"
 #include "records/draggable_image_label.h"
 #include "support/test_world.h"
 
@@ -8,7 +9,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -184,6 +187,28 @@ TEST(MainWindow, HandEditedGeometryAndSplitterStayUsable)
             << c.sash.toStdString();
         EXPECT_GE(sizes[1], 90) << c.sash.toStdString();
     }
+}
+
+// A confirmation in the Japanese interface asks in Japanese (Qt's own translations, from
+// Debian's qt6-translations-l10n, which the set-up installs).
+TEST(QtTranslations, StandardButtonsReadInJapanese)
+{
+    const auto texts = [] {
+        QMessageBox box(QMessageBox::Question, "title", "text",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList out;
+        for (const QMessageBox::StandardButton button :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            out.append(box.button(button)->text().remove(QRegularExpression("\\(&.\\)|&")));
+        return out;
+    };
+    {
+        const std::unique_ptr<QTranslator> translations = install_qt_translations();
+        ASSERT_NE(translations, nullptr) << "Qt's Japanese translations are not installed";
+        EXPECT_EQ(texts(), (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), "OK",
+                                        QStringLiteral("キャンセル")}));
+    }
+    EXPECT_EQ(texts(), (QStringList{"Yes", "No", "OK", "Cancel"})) << "removed with its owner";
 }
 
 TEST(CopyableLabel, ContextMenuCopiesTheWholeText)

@@ -9,7 +9,7 @@
 namespace {
 
 // The user deletes a record through the list's context menu: a right click on its entry, the
-// menu's last entry, Yes in the confirmation. The wiring from the real widgets to the files.
+// menu's last entry, はい in the confirmation. The wiring from the real widgets to the files.
 TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
 {
     const std::shared_ptr<WindowSystem> windows = make_x11_window_system();
@@ -40,8 +40,9 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
         << "no context menu";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
 
+    // Qt's own button texts in Japanese, as the rest of the interface is: not "Yes".
     const std::optional<QRect> yes = wait_for_showing(app.process_id(), ATSPI_ROLE_PUSH_BUTTON,
-                                                      QStringLiteral("Yes"), DEADLINE_MS);
+                                                      QStringLiteral("はい(Y)"), DEADLINE_MS);
     ASSERT_TRUE(yes) << "no confirmation";
     ASSERT_TRUE(click_at(centre(*yes), 1));
 
