@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QMetaObject>
+#include <QPointer>
 
 ReportExport::ReportExport(const RecordStore &store, const Facilities &facilities, QObject *parent)
     : QObject(parent), store(store), facilities(facilities)
@@ -80,8 +81,12 @@ void ReportExport::finish(const Kind &kind, const Outcome &outcome)
         return;
     case Outcome::State::Written:
         print_diagnostic(kind.written.arg(kind.output_file));
-        kind.open(*facilities.file_opener, kind.output_file);
         Q_EMIT status_message(kind.title + QStringLiteral("が完了しました: ") + kind.output_file);
+        kind.open(*facilities.file_opener, kind.output_file,
+                  [self = QPointer<ReportExport>(this)](const QString &line) {
+                      if (self)
+                          Q_EMIT self->status_message(line);
+                  });
         return;
     }
 }

@@ -25,20 +25,28 @@ TEST(ReportExport, TheStatusSaysWhenItStartsAndHowItEnded)
         QByteArray history; // a null array: no history file
         bool output_is_a_folder;
         bool html;
-        QString last; // the status at the end, or its start for a failure's message
+        QString last;   // the status at the end, or its start for a failure's message
+        QString opened; // the opener's answer, once the file is written
     };
     const Case cases[] = {
         {"HTML written", "001\tL-Click\tOK\n", false, true,
-         QStringLiteral("HTML作成が完了しました: index.html")},
+         QStringLiteral("HTML作成が完了しました: index.html"),
+         QStringLiteral("成功: index.html をブラウザで開きました。")},
         {"Word written", "001\tL-Click\tOK\n", false, false,
-         QStringLiteral("ワードドキュメント作成が完了しました: history_report.docx")},
+         QStringLiteral("ワードドキュメント作成が完了しました: history_report.docx"),
+         QStringLiteral("成功: history_report.docx をWordで開きました。")},
         {"no history file",
          {},
          false,
          true,
-         QStringLiteral("HTML作成に失敗しました: history/history.txt が見つかりません。")},
-        {"page not writable", "001\tL-Click\tOK\n", true, true,
-         QStringLiteral("HTML作成に失敗しました: ")},
+         QStringLiteral("HTML作成に失敗しました: history/history.txt が見つかりません。"),
+         {}},
+        {"page not writable",
+         "001\tL-Click\tOK\n",
+         true,
+         true,
+         QStringLiteral("HTML作成に失敗しました: "),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,8 +71,17 @@ TEST(ReportExport, TheStatusSaysWhenItStartsAndHowItEnded)
                                                : QStringLiteral("ワードドキュメント作成中...")});
         EXPECT_TRUE(exporter.busy());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy(); }, 30000));
-        ASSERT_EQ(statuses.size(), 2);
+        ASSERT_GE(statuses.size(), 2);
         EXPECT_TRUE(statuses[1].startsWith(c.last)) << statuses[1].toStdString();
+        // Whether the file was opened, as the printed line says it.
+        if (!c.opened.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, 5000));
+            EXPECT_EQ(statuses[2], c.opened);
+            EXPECT_EQ(capture.lines().last(), c.opened);
+        } else {
+            QTest::qWait(20);
+            EXPECT_EQ(statuses.size(), 2);
+        }
         EXPECT_FALSE(capture.lines().isEmpty()) << "the printed lines are the reports' own";
     }
 }
