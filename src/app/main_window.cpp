@@ -24,9 +24,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -111,6 +113,21 @@ void MainWindow::connect_editing(Prompts &prompts)
     connect(menus, &RecordMenus::bulk_edit_requested, this,
             [this] { bulk_edit->open_bulk_edit_window(panel->current_number()); });
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
+    connect(menus, &RecordMenus::folder_requested, this, [this] {
+        const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+        open_with_desktop(QDir::currentPath(),
+                          QStringLiteral("フォルダを開きました: %1").arg(folder),
+                          QStringLiteral("フォルダを開けませんでした: %1").arg(folder));
+    });
+    // The keys do what the menus do, and are refused as they are while recording.
+    connect(panel, &RecordsPanel::delete_pressed, deletion.get(), &RecordDeletion::delete_record);
+    connect(thumb_strip, &ThumbnailStrip::delete_pressed, this,
+            [this](qint64 number) { deletion->delete_record({number}); });
+    connect(panel, &RecordsPanel::open_requested, this, &MainWindow::open_record_picture);
+    connect(panel, &RecordsPanel::caption_edit_requested, this, [this](qint64 number) {
+        if (!session.is_recording())
+            bulk_edit->open_bulk_edit_window(number);
+    });
     connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
     connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
     connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
@@ -144,6 +161,30 @@ void MainWindow::set_start_message(const QString &text)
     set_status_message(records_folder.isEmpty()
                            ? text
                            : QStringLiteral("%1（記録フォルダ: %2）").arg(text, records_folder));
+}
+
+void MainWindow::open_record_picture(qint64 number)
+{
+    const Record *record = store.find(number);
+    if (!record || record->image_file.isEmpty())
+        return;
+    const QString seq = sequence_string(number);
+    open_with_desktop(QFileInfo(record->image_file).absoluteFilePath(),
+                      QStringLiteral("No.%1 の画像を開きました。").arg(seq),
+                      QStringLiteral("No.%1 の画像を開けませんでした").arg(seq));
+}
+
+void MainWindow::open_with_desktop(const QString &path, const QString &opened,
+                                   const QString &failed)
+{
+    facilities.file_opener->open(path, [self = QPointer<MainWindow>(this), opened,
+                                        failed](OpenOutcome outcome, const QString &message) {
+        if (!self)
+            return;
+        self->set_status_message(outcome == OpenOutcome::Opened
+                                     ? opened
+                                     : QStringLiteral("%1: %2").arg(failed, message));
+    });
 }
 
 void MainWindow::toggle_capture()

@@ -8,6 +8,7 @@
 #include "settings/config_store.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,8 @@ ThumbnailStrip::ThumbnailStrip(const RecordListModel &model, const ConfigMap &co
     : QWidget(parent), model(model), config(config), has_image_library(has_image_library)
 {
     setObjectName(QStringLiteral("thumb_container"));
+    // A click on a thumbnail gives the strip the keyboard.
+    setFocusPolicy(Qt::ClickFocus);
     pane_layout = new QVBoxLayout(this);
     lbl_thumb_header = new QLabel(QStringLiteral(" 履歴サムネイル (左側が最新) "));
     pane_layout->addWidget(lbl_thumb_header);
@@ -168,6 +171,16 @@ void ThumbnailStrip::scroll_to_highlighted()
         if (ThumbnailWidget *thumb = highlighted ? thumbnail(*highlighted) : nullptr)
             scroll_area->ensureWidgetVisible(thumb);
     });
+}
+
+void ThumbnailStrip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && highlighted &&
+        thumbnail(*highlighted)) {
+        Q_EMIT delete_pressed(*highlighted);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int ThumbnailStrip::chrome_height() const

@@ -46,6 +46,11 @@ public:
 Q_SIGNALS:
     void clicked(qint64 number);
     void right_clicked(qint64 number);
+    // Delete with the strip in focus: the highlighted record.
+    void delete_pressed(qint64 number);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void on_rows_inserted(int first, int last);
