@@ -34,8 +34,13 @@ int refuse_start(int &argc, char **argv, const QString &reason, const QString &b
     const std::unique_ptr<QTranslator> translations = install_qt_translations();
     // Nobody could close a box there.
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        QMessageBox::critical(nullptr, QStringLiteral("エラー"), box_text);
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), box_text, QMessageBox::Ok);
+        // The copy already running keeps its window above ordinary ones: in their layer the box
+        // could open hidden behind it.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    }
     return exit_status;
 }
 

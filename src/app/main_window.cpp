@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -131,6 +132,8 @@ void MainWindow::connect_editing(Prompts &prompts)
     connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
     connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
     connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
+    connect(paint.get(), &PaintEdit::running_changed, this,
+            [this](bool running) { stay_on_top(!running); });
     connect(reports, &ReportExport::status_message, this, &MainWindow::set_status_message);
 }
 
@@ -185,6 +188,16 @@ void MainWindow::open_with_desktop(const QString &path, const QString &opened,
                                      ? opened
                                      : QStringLiteral("%1: %2").arg(failed, message));
     });
+}
+
+void MainWindow::stay_on_top(bool on)
+{
+    // setWindowFlags would hide the window and make it again; the native window's flags change
+    // only the window manager's state of the window as it is.
+    overrideWindowFlags(on ? windowFlags() | Qt::WindowStaysOnTopHint
+                           : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow *native = windowHandle())
+        native->setFlags(windowFlags());
 }
 
 void MainWindow::toggle_capture()

@@ -66,6 +66,8 @@ private:
     // ended.
     void open_with_desktop(const QString &path, const QString &opened, const QString &failed);
     void open_record_picture(qint64 number);
+    // Kept above other windows, except while the paint program runs: its window opens over ours.
+    void stay_on_top(bool on);
 
     Configuration &configuration;
     RecordStore &store;

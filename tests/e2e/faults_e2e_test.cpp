@@ -173,6 +173,24 @@ TEST_F(Faults, ASecondCopyInTheSameFolderStepsBack)
         return name.startsWith(
             QStringLiteral("このフォルダは実行中の別のトレビナが使用しています。"));
     }));
+    // The first copy's window stays above ordinary ones: the box opens above it all the same.
+    if (window_manager_running()) {
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const QList<unsigned long> order = stacking_order();
+                const QList<unsigned long> boxes = visible_windows(second.process_id());
+                const QList<unsigned long> firsts = visible_windows(first->process_id());
+                if (boxes.isEmpty() || firsts.isEmpty())
+                    return false;
+                for (const unsigned long box : boxes)
+                    for (const unsigned long window : firsts)
+                        if (order.indexOf(box) < 0 || order.indexOf(box) < order.indexOf(window))
+                            return false;
+                return true;
+            },
+            5000))
+            << "the box is under the first copy's window";
+    }
     std::optional<QRect> ok;
     wait_until(
         [&] {

@@ -65,6 +65,14 @@ struct Paint : TestWorld
         process_events_until([&] { return window().paint_edit().running_edits().isEmpty(); });
         QCoreApplication::processEvents();
     }
+    // Whether the window, and the native window the window manager sees, stay above others.
+    bool stays_on_top()
+    {
+        const bool widget = window().windowFlags() & Qt::WindowStaysOnTopHint;
+        const bool native = window().windowHandle()->flags() & Qt::WindowStaysOnTopHint;
+        EXPECT_EQ(widget, native);
+        return widget && native;
+    }
     QString viewer_text() { return viewer().image_label()->text(); }
     QString thumb_text() { return strip_pane().thumbnail(1)->lbl_image->text(); }
 };
@@ -175,6 +183,8 @@ TEST(PaintEdit, NoImageFileOrRecordingStartsNothing)
 TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
 {
     Paint p;
+    p.window().show();
+    EXPECT_TRUE(p.stays_on_top());
     // Each edit keeps its program open for a while; the second starts while the first waits.
     FakePaintProgram program("sleep 0.3");
     p.window().paint_edit().edit_image_with_paint(1);
@@ -182,9 +192,12 @@ TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
     p.window().paint_edit().edit_image_with_paint(2);
     EXPECT_NE(p.window().paint_edit().paint_thread(), first);
     EXPECT_EQ(p.window().paint_edit().running_edits().size(), 2);
+    // The paint program's window opens over ours, not under it.
+    EXPECT_FALSE(p.stays_on_top());
     ASSERT_TRUE(
         process_events_until([&] { return p.window().paint_edit().running_edits().isEmpty(); }));
     EXPECT_TRUE(p.status().endsWith(QStringLiteral("の画像編集を正常に反映しました。")));
+    EXPECT_TRUE(p.stays_on_top()) << "above the others again once the last edit ended";
 
     // Closing the window while an edit is open does not wait for the paint program.
     FakePaintProgram slow("sleep 30");
