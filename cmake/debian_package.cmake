@@ -29,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libtesseract5, tesseract-ocr-jpn, tesseract-ocr-eng, fonts-noto-cjk")
 # The programs it starts (the report opener, the paint program) and what makes captions, the
 # cursor and the PDF better without being needed to run: the accessibility bus, the cursor theme,
-# the font of the status symbols, and the PDF's font (without it the PDF is set in Noto Sans CJK
-# and comes out larger).
+# the font of the status symbols, the PDF's font (without it the PDF is set in Noto Sans CJK and
+# comes out larger), and Qt's own texts (standard buttons) in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, kolourpaint, at-spi2-core, adwaita-icon-theme, fonts-symbola, fonts-ipafont-gothic")
+    "xdg-utils, kolourpaint, at-spi2-core, adwaita-icon-theme, fonts-symbola, fonts-ipafont-gothic, qt6-translations-l10n")
 include(CPack)

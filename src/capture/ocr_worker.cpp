@@ -80,6 +80,7 @@ void OcrWorker::capture()
     const QString text = read_caption(crop, settings.read_all_in_border, uia, ocr);
     Record record = record_of(clean_caption(text, click_x, click_y, settings.remove_spaces));
     record.time_stamp = QDateTime::currentDateTime();
+    record.click = QPoint(click_x, click_y) - box.topLeft();
 
     // A record is whole only with its image and its line on disk; one without either would
     // look normal in the window and be gone at the next start, so it is shown as failed.

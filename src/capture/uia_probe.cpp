@@ -3,6 +3,8 @@
 #include "core/diagnostics.h"
 #include "platform/platform_error.h"
 
+#include <QMutex>
+#include <QSet>
 #include <array>
 #include <exception>
 #include <utility>
@@ -20,6 +22,20 @@ bool is_white_space(QChar c)
     // QChar::isSpace leaves out the four information separators that Unicode counts as white
     // space (U+001C to U+001F).
     return c.isSpace() || (c.unicode() >= 0x1c && c.unicode() <= 0x1f);
+}
+
+// A bus that times out does so at every click of a session: each cause is printed once.
+void print_failure_once(const QString &error)
+{
+    static QMutex mutex;
+    static QSet<QString> printed;
+    {
+        const QMutexLocker lock(&mutex);
+        if (printed.contains(error))
+            return;
+        printed.insert(error);
+    }
+    print_diagnostic(QStringLiteral("UIA取得エラー"), error);
 }
 
 template <typename F> auto guarded(F &&read) -> std::optional<decltype(read())>
@@ -121,10 +137,10 @@ std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client,
             return std::nullopt;
         }
     } catch (const std::exception &e) {
-        print_diagnostic(QStringLiteral("UIA取得エラー"), error_text(e));
+        print_failure_once(error_text(e));
         return std::nullopt;
     } catch (...) {
-        print_diagnostic(QStringLiteral("UIA取得エラー"), QStringLiteral("不明なエラー"));
+        print_failure_once(QStringLiteral("不明なエラー"));
         return std::nullopt;
     }
 

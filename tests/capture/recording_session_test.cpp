@@ -69,6 +69,21 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
         QVariantList{QStringLiteral("テキストの取得に成功！ [状態: uia(-), ocr(o)]")}));
 }
 
+// The viewer opens a large picture on its click: the record knows where that lies, also in a
+// capture cut at the screen's corner.
+TEST(RecordingSession, ARecordKnowsWhereItsClickLiesInItsPicture)
+{
+    Session s;
+    s.session().toggle_capture();
+    s.session().handle_click(500, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until([&] { return s.store().size() == 1; }));
+    s.session().handle_click(5, 7, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until([&] { return s.store().size() == 2; }));
+    const QSize size = s.store().picture(1).size();
+    EXPECT_EQ(s.store().find(1)->click, QPoint(size.width() / 2, size.height() / 2));
+    EXPECT_EQ(s.store().find(2)->click, QPoint(5, 7));
+}
+
 TEST(RecordingSession, CaptionsFollowTheSpaceOptionOfTheirClick)
 {
     const struct

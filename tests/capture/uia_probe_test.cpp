@@ -83,6 +83,21 @@ TEST(UiaProbe, LookupFailureEndsTheProbeWithALine)
     }
 }
 
+// A bus that times out at every click says so once, not once per click.
+TEST(UiaProbe, TheSameFailureIsPrintedOnce)
+{
+    FakeUiaClient client;
+    client.fail_at(900, 700);
+    client.fail_at(901, 700);
+    ScopedDiagnosticCapture capture;
+    for (int click = 0; click < 3; ++click)
+        EXPECT_EQ(get_uia_text_at_point(900, 700, client, false), std::nullopt);
+    EXPECT_EQ(get_uia_text_at_point(901, 700, client, false), std::nullopt);
+    EXPECT_EQ(capture.lines(),
+              (QStringList{QStringLiteral("UIA取得エラー: lookup failed at 900,700"),
+                           QStringLiteral("UIA取得エラー: lookup failed at 901,700")}));
+}
+
 TEST(UiaProbe, ControlTypeFailureEndsTheProbeWithALine)
 {
     FakeUiaClient client;

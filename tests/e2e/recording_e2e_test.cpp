@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -286,6 +287,38 @@ TEST(SteadyFixture, LooksTheSameWhateverIsDoneToIt)
         ASSERT_TRUE(now);
         EXPECT_EQ(image_difference(now->copy(*window), before->copy(*window)), QString());
     }
+}
+
+// The cursor drawn into a capture leaves no see-through pixel: a screenshot is opaque
+// everywhere, around the arrow's soft edge too.
+TEST(CursorInCaptures, TheSavedPictureIsOpaque)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
+    TorebinaProcess app(
+        {QStringLiteral("capture_cursor = True"), QStringLiteral("win_geometry = 760x560+900+60")});
+    ASSERT_TRUE(app.started());
+    const std::optional<QRect> green = wait_for_toggle(screen, START_GREEN);
+    ASSERT_TRUE(green) << "the main window did not show";
+    ASSERT_TRUE(press_toggle(centre(*green)));
+    ASSERT_TRUE(wait_for_toggle(screen, STOP_RED)) << "recording did not start";
+    // On the empty desktop beside the window.
+    ASSERT_TRUE(move_pointer(QPoint(300, 500)));
+    ASSERT_TRUE(wait_for_steady_screen(screen, click_box(QPoint(300, 500)), std::nullopt));
+    ASSERT_TRUE(click(1));
+    ASSERT_TRUE(wait_until([&] { return app.history_images().size() == 1; }, DEADLINE_MS));
+
+    const QImage capture(app.history_path(app.history_images().first()));
+    ASSERT_FALSE(capture.isNull());
+    QSet<QRgb> colours;
+    int see_through = 0;
+    for (int y = 0; y < capture.height(); ++y)
+        for (int x = 0; x < capture.width(); ++x) {
+            colours.insert(capture.pixel(x, y) | 0xff000000);
+            see_through += qAlpha(capture.pixel(x, y)) != 255;
+        }
+    EXPECT_GT(colours.size(), 2) << "no cursor drawn";
+    EXPECT_EQ(see_through, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Recording,

@@ -130,6 +130,43 @@ bool window_manager_running()
     return output.contains(QLatin1String("window id"));
 }
 
+QList<unsigned long> stacking_order()
+{
+    QString output;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-root"),
+                 QStringLiteral("_NET_CLIENT_LIST_STACKING")},
+                &output);
+    QList<unsigned long> windows;
+    static const QRegularExpression id(QStringLiteral(R"(0x[0-9a-fA-F]+)"));
+    for (QRegularExpressionMatchIterator it = id.globalMatch(output); it.hasNext();)
+        windows.append(it.next().captured().toULong(nullptr, 16));
+    return windows;
+}
+
+QList<unsigned long> visible_windows(pid_t pid, const QString &title)
+{
+    QStringList command = {QStringLiteral("xdotool"), QStringLiteral("search"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(pid)};
+    if (!title.isEmpty())
+        command += {QStringLiteral("--name"), title};
+    QString output;
+    run_command(command, &output);
+    QList<unsigned long> windows;
+    for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts))
+        windows.append(line.trimmed().toULong());
+    return windows;
+}
+
+bool kept_above(unsigned long window)
+{
+    QString output;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+                 QStringLiteral("_NET_WM_STATE")},
+                &output);
+    return output.contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+}
+
 bool activate_window(unsigned long window)
 {
     const QString command =

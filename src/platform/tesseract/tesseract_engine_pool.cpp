@@ -49,6 +49,9 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     if (library.init(engine.get(), data_folder.constData(), languages.constData()) != 0)
         throw PlatformError(
             QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages)));
+    // Tesseract's own messages go to standard error, "Estimating resolution as …" for every
+    // capture among them: the program's output is its own lines only.
+    library.set_variable(engine.get(), "debug_file", "/dev/null");
     // Init succeeds as long as one language of the set loads; every one is required.
     const std::unique_ptr<char *, TextArrayDeleter> loaded(library.loaded_languages(engine.get()),
                                                            TextArrayDeleter{&library});

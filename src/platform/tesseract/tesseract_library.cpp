@@ -47,6 +47,7 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessBaseAPIClear", library->clear, &missing) &&
             bind(handle, "TessBaseAPIEnd", library->end, &missing) &&
             bind(handle, "TessBaseAPISetPageSegMode", library->set_page_seg_mode, &missing) &&
+            bind(handle, "TessBaseAPISetVariable", library->set_variable, &missing) &&
             bind(handle, "TessBaseAPIRecognize", library->recognize, &missing) &&
             bind(handle, "TessBaseAPIGetIterator", library->iterator, &missing) &&
             bind(handle, "TessResultIteratorDelete", library->delete_iterator, &missing) &&
