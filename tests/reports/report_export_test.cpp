@@ -288,11 +288,15 @@ TEST(ReportExport, ASecondRequestWhileWritingWaitsItsTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy() && opener->answered == 2; }, 60000));
     const QString started = QStringLiteral("PDF作成中...");
     const QString ended = QStringLiteral("PDF作成が完了しました: history_report.pdf");
-    EXPECT_EQ(statuses, (QStringList{started, started, ended, ended}));
     const QString written = QStringLiteral("成功: history_report.pdf を作成しました。");
     const QString opened =
         QStringLiteral("成功: history_report.pdf を既定のアプリケーションで開きました。");
-    // The first one's opening may be answered before or after the second is written.
+    // The first one's opening may be answered before or after the second is written; the status
+    // line says each as the printed lines do.
+    EXPECT_EQ(statuses.mid(0, 2), (QStringList{started, started}));
+    EXPECT_EQ(statuses.size(), 6) << statuses.join('\n');
+    EXPECT_EQ(statuses.count(ended), 2);
+    EXPECT_EQ(statuses.count(opened), 2);
     const QStringList lines = capture.lines();
     EXPECT_EQ(lines.size(), 4) << lines.join('\n');
     EXPECT_EQ(lines.count(written), 2);
