@@ -39,7 +39,7 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessDeleteTextArray", library->delete_text_array, &missing) &&
             bind(handle, "TessBaseAPICreate", library->create, &missing) &&
             bind(handle, "TessBaseAPIDelete", library->destroy, &missing) &&
-            bind(handle, "TessBaseAPIInit3", library->init, &missing) &&
+            bind(handle, "TessBaseAPIInit4", library->init, &missing) &&
             bind(handle, "TessBaseAPIGetLoadedLanguagesAsVector", library->loaded_languages,
                  &missing) &&
             bind(handle, "TessBaseAPISetImage", library->set_image, &missing) &&

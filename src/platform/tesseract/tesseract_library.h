@@ -19,7 +19,7 @@ public:
     decltype(&TessDeleteTextArray) delete_text_array = nullptr;
     decltype(&TessBaseAPICreate) create = nullptr;
     decltype(&TessBaseAPIDelete) destroy = nullptr;
-    decltype(&TessBaseAPIInit3) init = nullptr;
+    decltype(&TessBaseAPIInit4) init = nullptr;
     decltype(&TessBaseAPIGetLoadedLanguagesAsVector) loaded_languages = nullptr;
     decltype(&TessBaseAPISetImage) set_image = nullptr;
     decltype(&TessBaseAPIGetUTF8Text) utf8_text = nullptr;
