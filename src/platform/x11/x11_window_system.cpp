@@ -142,10 +142,10 @@ private:
     {
         if (!has_xres)
             return std::nullopt;
-        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue *values = nullptr;
-        if (XResQueryClientIds(display.get(), 1, &spec, &count, &values) != Success)
+        if (XResQueryClientIds(display.get(), 1, &wanted, &count, &values) != Success)
             return std::nullopt;
         std::optional<qint64> pid;
         for (long i = 0; i < count && !pid; ++i) {
