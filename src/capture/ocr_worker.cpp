@@ -10,6 +10,7 @@
 #include "capture/png_writer.h"
 #include "capture/uia_probe.h"
 #include "core/diagnostics.h"
+#include "core/thread_handoff.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
 #include "records/record_store.h"
@@ -57,6 +58,7 @@ void OcrWorker::run()
 
 void OcrWorker::capture()
 {
+    publish_handoff(this);
     Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
     const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screen_size);
     // Only a rectangle wholly right of or below the image leaves nothing to crop.
@@ -105,6 +107,7 @@ void OcrWorker::capture()
             return;
         }
     }
+    publish_handoff(this);
     Q_EMIT finished_signal(record_number, status_tag(uia, ocr));
 }
 
@@ -222,8 +225,10 @@ void OcrWorker::report_failure(const QString &error)
         Record failed = record_of(QStringLiteral("エラーにより取得失敗"));
         failed.state = RecordState::Failed;
         context.store.commit({failed, result_image.isNull() ? screenshot : result_image, {}});
+        publish_handoff(this);
         Q_EMIT finished_signal(record_number, ERROR_TAG);
         // After the result, whose own status text would otherwise hide the reason.
+        publish_handoff(this);
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
     } catch (...) {
     }

@@ -6,6 +6,7 @@
 #include "capture/press_lookup.h"
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
+#include "core/thread_handoff.h"
 #include "platform/facilities.h"
 #include "records/record_store.h"
 #include "settings/config_keys.h"
@@ -127,15 +128,12 @@ void RecordingSession::queue_motion(int x, int y)
     latest_motion = (qint64(x) << 32) | quint32(y);
     if (motion_queued.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            motion_queued = false;
-            const qint64 position = latest_motion;
-            if (overlay_window)
-                overlay_window->pointer_moved(QPoint(int(position >> 32), int(qint32(position))));
-        },
-        Qt::QueuedConnection);
+    queue_call(this, [this] {
+        motion_queued = false;
+        const qint64 position = latest_motion;
+        if (overlay_window)
+            overlay_window->pointer_moved(QPoint(int(position >> 32), int(qint32(position))));
+    });
 }
 
 void RecordingSession::handle_click(int x, int y, MouseButton button, bool pressed)
@@ -157,9 +155,7 @@ void RecordingSession::on_f8_press(Key key)
 // On a hook thread. A request queued to a session that is gone by then is dropped with it.
 bool RecordingSession::queue_capture(CaptureRequest request)
 {
-    return QMetaObject::invokeMethod(
-        this, [this, request = std::move(request)] { trigger_ocr_task(request); },
-        Qt::QueuedConnection);
+    return queue_call(this, [this, request = std::move(request)] { trigger_ocr_task(request); });
 }
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
@@ -167,23 +163,28 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
     auto *worker =
         new OcrWorker({facilities, store}, store.take_next_number(),
                       keep_what_the_capture_reads(request), frame_trail.recent(frame_clock_ms()));
-    connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
-    connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
+    // The worker marks the hand-over before each signal.
+    connect(worker, &OcrWorker::finished_signal, this,
+            [this, worker](qint64 number, const QString &tag) {
+                receive_handoff(worker);
+                on_ocr_finished(number, tag);
+            });
+    connect(worker, &OcrWorker::status_signal, this, [this, worker](const QString &text) {
+        receive_handoff(worker);
+        Q_EMIT status_message(text);
+    });
     workers.append(worker);
-    capture_threads.start([this, worker] {
+    start_in(capture_threads, [this, worker] {
         worker->run();
         // Queued after the worker's own signals to this session, so it is released after them.
-        QMetaObject::invokeMethod(
-            this,
-            [this, worker] {
-                if (workers.removeOne(worker))
-                    delete worker;
-                // A burst of full-screen grabs leaves tens of MiB free in the capture threads'
-                // heaps; trimmed off the GUI thread once the last capture is done.
-                if (workers.isEmpty())
-                    capture_threads.start(&return_free_memory_to_system);
-            },
-            Qt::QueuedConnection);
+        queue_call(this, [this, worker] {
+            if (workers.removeOne(worker))
+                delete worker;
+            // A burst of full-screen grabs leaves tens of MiB free in the capture threads'
+            // heaps; trimmed off the GUI thread once the last capture is done.
+            if (workers.isEmpty())
+                capture_threads.start(&return_free_memory_to_system);
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "record_store.h"
 
 #include "core/diagnostics.h"
+#include "core/thread_handoff.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +109,7 @@ std::optional<CommitFailure> RecordStore::commit(FinishedCapture capture)
     }
     // The receiver's own QImage value; the pixels are shared until either side writes, and the
     // worker writes no more.
-    QMetaObject::invokeMethod(
-        this, [this, record, image = capture.image] { add(record, image); }, Qt::QueuedConnection);
+    queue_call(this, [this, record, image = capture.image] { add(record, image); });
     return std::nullopt;
 }
 

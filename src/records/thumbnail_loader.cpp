@@ -1,5 +1,7 @@
 #include "thumbnail_loader.h"
 
+#include "core/thread_handoff.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
@@ -22,22 +24,20 @@ ThumbnailLoader::~ThumbnailLoader()
 void ThumbnailLoader::decode(quint64 id, const QString &path, QSize box, bool keep_full)
 {
     ++waiting;
-    pool.start([this, id, path, box, keep_full] {
+    start_in(pool, [this, id, path, box, keep_full] {
         const DecodedImage result = decode_record_image(path, box, keep_full);
-        QMetaObject::invokeMethod(
-            this, [this, id, result] { deliver(id, result); }, Qt::QueuedConnection);
+        queue_call(this, [this, id, result] { deliver(id, result); });
     });
 }
 
 void ThumbnailLoader::scale(quint64 id, const QImage &image, QSize box)
 {
     ++waiting;
-    pool.start([this, id, image, box] {
+    start_in(pool, [this, id, image, box] {
         DecodedImage result;
         result.size = image.size();
         result.source = make_thumbnail_source(image, box);
-        QMetaObject::invokeMethod(
-            this, [this, id, result] { deliver(id, result); }, Qt::QueuedConnection);
+        queue_call(this, [this, id, result] { deliver(id, result); });
     });
 }
 

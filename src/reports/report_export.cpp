@@ -1,6 +1,7 @@
 #include "report_export.h"
 
 #include "core/diagnostics.h"
+#include "core/thread_handoff.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
 #include "records/record_store.h"
@@ -83,10 +84,9 @@ void ReportExport::run(const Kind &kind)
 {
     ++running;
     Q_EMIT status_message(kind.title + QStringLiteral("中..."));
-    export_thread.start([this, kind] {
+    start_in(export_thread, [this, kind] {
         const Outcome outcome = write(kind);
-        QMetaObject::invokeMethod(
-            this, [this, kind, outcome] { finish(kind, outcome); }, Qt::QueuedConnection);
+        queue_call(this, [this, kind, outcome] { finish(kind, outcome); });
     });
 }
 
