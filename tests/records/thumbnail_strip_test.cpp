@@ -234,17 +234,29 @@ TEST(Strip, ThumbnailsSitInARowByNumber)
     r.window().show();
     for (const qint64 number : {2, 5, 1, 4})
         r.add_record(number, test_image(40, 30));
-    const auto expect_row = [&](const QStringList &seqs, const char *when) {
-        QCoreApplication::processEvents();
-        ASSERT_EQ(r.strip_seqs(), seqs) << when;
+    // Where each thumbnail is out of the row, empty once all sit in it.
+    const auto misplaced = [&] {
+        QStringList out;
         int x = 5;
         for (const ThumbnailWidget *thumb : r.strip()) {
             const QWidget *row = thumb->parentWidget();
-            EXPECT_EQ(thumb->x(), x) << when << " " << thumb->number;
-            EXPECT_LE(std::abs(2 * thumb->y() + thumb->height() - row->height()), 1)
-                << when << " " << thumb->number;
+            if (thumb->x() != x || std::abs(2 * thumb->y() + thumb->height() - row->height()) > 1)
+                out.append(QStringLiteral("%1 at (%2,%3) %4 high in a row %5 high, not at x %6")
+                               .arg(thumb->number)
+                               .arg(thumb->x())
+                               .arg(thumb->y())
+                               .arg(thumb->height())
+                               .arg(row->height())
+                               .arg(x));
             x += thumb->width() + 8;
         }
+        return out;
+    };
+    const auto expect_row = [&](const QStringList &seqs, const char *when) {
+        // A size change goes up the layouts one posted request at a time.
+        process_events_until([&] { return misplaced().isEmpty(); }, 2000);
+        ASSERT_EQ(r.strip_seqs(), seqs) << when;
+        EXPECT_EQ(misplaced(), QStringList()) << when;
     };
     expect_row({"005", "004", "002", "001"}, "added out of order");
     ASSERT_FALSE(r.store().delete_records({4}));
