@@ -16,7 +16,7 @@ QList<qint64> numbers(const RecordListModel &model)
     return out;
 }
 
-Record record(qint64 number, const QString &caption, const QString &operation = LEFT_CLICK)
+Record listed(qint64 number, const QString &caption, const QString &operation = LEFT_CLICK)
 {
     Record r;
     r.number = number;
@@ -37,7 +37,7 @@ TEST(RecordListModel, RowsFollowTheStoreByNumber)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
     for (const qint64 number : {32, 18, 22, 1000, 5, 31})
-        store.add(record(number, QStringLiteral("c%1").arg(number)), test_image(20, 10));
+        store.add(listed(number, QStringLiteral("c%1").arg(number)), test_image(20, 10));
     EXPECT_EQ(numbers(model), (QList<qint64>{1000, 32, 31, 22, 18, 5}));
     ASSERT_EQ(inserted.size(), 6);
     EXPECT_EQ(inserted[3][1].toInt(), 0) << "1000 went in at the top";
@@ -49,7 +49,7 @@ TEST(RecordListModel, RowsFollowTheStoreByNumber)
     EXPECT_EQ(row.data(RecordListModel::ThumbnailRole).value<RecordImage>(), store.picture(31));
     EXPECT_EQ(model.row_of(31), 2);
     EXPECT_EQ(model.row_of(404), -1);
-    store.add(record(7, "", RIGHT_CLICK), test_image(20, 10));
+    store.add(listed(7, "", RIGHT_CLICK), test_image(20, 10));
     EXPECT_EQ(model.index(model.row_of(7)).data().toString(), "007   R-Click   ")
         << "an empty caption leaves the three blanks";
 
@@ -85,7 +85,7 @@ TEST(RecordListModel, ARestoreReplacesEveryRow)
     for (const char *name : {"001_20240101090000.png", "003_20240101090000.png"})
         ASSERT_TRUE(test_image(20, 10).save(QStringLiteral("history/") + name, "PNG"));
     RecordStore store;
-    store.add(record(9, "before"), test_image(20, 10));
+    store.add(listed(9, "before"), test_image(20, 10));
     RecordListModel model(store);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(numbers(model), QList<qint64>{9});
