@@ -17,6 +17,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
+  gnome-shell mutter xwayland pipewire gsettings-desktop-schemas libegl-mesa0 libgl1-mesa-dri
+  gjs gir1.2-gtk-3.0
   python3-docx libreoffice-writer-nogui poppler-utils chromium nodejs npm
 )
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs one command inside a private headless GNOME Shell session: Wayland with Xwayland, one
+# 1920x1080 virtual monitor, its own system and session buses, PipeWire, home and runtime
+# folder. Ends the whole session, and only it, when the command ends:
+#   test-gnome.sh [--without-extension] EXTENSION_FOLDER COMMAND [ARGS...]
+# EXTENSION_FOLDER is the built recorder@torebina folder of the shell's generation; it is
+# installed for the session's user and enabled before the shell starts, unless
+# --without-extension. The command sees WAYLAND_DISPLAY, DISPLAY (Xwayland),
+# XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME and the session bus; the shell's Eval and
+# Screenshot services answer it (see tests/gnome/test-helper@torebina).
+#
+# The session runs in a PID namespace of its own: the shell, Xwayland and whatever the session
+# bus started on demand end with it, and nothing outside it is touched.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+helper="$here/../tests/gnome/test-helper@torebina"
+
+if [[ "${1:-}" == "--inside" ]]; then
+  shift
+  session=$1 with_extension=$2 extension=$3
+  shift 3
+  export HOME="$session/home" XDG_RUNTIME_DIR="$session/run" GSETTINGS_BACKEND=keyfile
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+  extensions="$XDG_DATA_HOME/gnome-shell/extensions"
+  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$extensions"
+  cp -r "$helper" "$extensions/"
+  enabled="'test-helper@torebina'"
+  if ((with_extension)); then
+    cp -r "$extension" "$extensions/recorder@torebina"
+    enabled="'recorder@torebina', $enabled"
+  fi
+  # No welcome tour, no hot corner under a test's pointer, no blank screen or lock.
+  cat >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<EOF
+[org/gnome/shell]
+enabled-extensions=[$enabled]
+welcome-dialog-last-shown-version='999'
+[org/gnome/desktop/interface]
+enable-hot-corners=false
+[org/gnome/desktop/session]
+idle-delay=uint32 0
+[org/gnome/desktop/screensaver]
+lock-enabled=false
+EOF
+
+  # /run/systemd/seats exists in this container, so the shell wants a system bus and dies
+  # without one: an empty private one does.
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$session/system_bus" \
+    >"$session/system-bus.log" 2>&1 &
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+    >"$session/session-bus.log" 2>&1 &
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$session/system_bus"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  for _ in $(seq 100); do
+    [[ -S "$session/system_bus" && -S "$XDG_RUNTIME_DIR/bus" ]] && break
+    sleep 0.05
+  done
+  # Mutter's remote desktop, which the tests click through, needs PipeWire for its stream.
+  pipewire >"$session/pipewire.log" 2>&1 &
+  gnome-shell --headless --virtual-monitor 1920x1080 --wayland >"$session/shell.log" 2>&1 &
+  shell=$!
+
+  owner() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+  }
+  ready=0
+  for _ in $(seq 600); do
+    if ! kill -0 "$shell" 2>/dev/null; then
+      break
+    fi
+    if owner org.torebina.TestSession && { ((!with_extension)) || owner org.torebina.ShellRecorder; }; then
+      ready=1
+      break
+    fi
+    sleep 0.1
+  done
+  if ((!ready)); then
+    echo "test-gnome: the shell did not come up" >&2
+    tail -n 30 "$session/shell.log" >&2
+    exit 1
+  fi
+  display=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "imports.gi.GLib.getenv('DISPLAY')" |
+    sed -nE "s/.*'\"(.*)\"'.*/\1/p")
+  export WAYLAND_DISPLAY=wayland-0 DISPLAY="$display"
+  export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+  "$@"
+  exit $?
+fi
+
+with_extension=1
+if [[ "${1:-}" == "--without-extension" ]]; then
+  with_extension=0
+  shift
+fi
+if (($# < 2)); then
+  echo "usage: $0 [--without-extension] EXTENSION_FOLDER COMMAND [ARGS...]" >&2
+  exit 2
+fi
+extension=$(cd "$1" && pwd) || exit 2
+shift
+
+session=$(mktemp -d "${TMPDIR:-/tmp}/torebina-gnome.XXXXXX")
+mkdir -p "$session/home" "$session/run"
+chmod 700 "$session" "$session/run"
+namespace=(unshare --pid --fork --kill-child --mount-proc)
+if [[ $(id -u) -ne 0 ]]; then
+  namespace=(unshare --user --map-root-user --pid --fork --kill-child --mount-proc)
+fi
+# Every process of the namespace ends with its first one, which --kill-child ends with unshare.
+# unshare itself ignores SIGTERM and SIGINT while it waits, hence SIGKILL.
+"${namespace[@]}" "$0" --inside "$session" "$with_extension" "$extension" "$@" &
+inside=$!
+trap 'kill -KILL "$inside" 2>/dev/null' INT TERM
+wait "$inside"
+status=$?
+rm -rf "$session"
+exit $status
