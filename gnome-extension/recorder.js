@@ -105,7 +105,8 @@ var Recorder = class Recorder {
             this._clientWatch = this._Gio.bus_watch_name_on_connection(this._connection, sender,
                 this._Gio.BusNameWatcherFlags.NONE, null, () => this._release());
         }
-        invocation.return_value(new this._GLib.Variant('(us)', [VERSION, this._desktop.display()]));
+        const [display, xauthority] = this._desktop.display();
+        invocation.return_value(new this._GLib.Variant('(uss)', [VERSION, display, xauthority]));
     }
 
     UnregisterAsync(_parameters, invocation) {
@@ -345,8 +346,9 @@ var ShellDesktop = class ShellDesktop {
         this.hideFrame();
     }
 
+    // Mutter names its Xwayland in its own environment; a client needs both to connect.
     display() {
-        return this._GLib.getenv('DISPLAY') ?? '';
+        return [this._GLib.getenv('DISPLAY') ?? '', this._GLib.getenv('XAUTHORITY') ?? ''];
     }
 
     screen() {

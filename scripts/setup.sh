@@ -5,7 +5,7 @@ set -euo pipefail
 
 app_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins qt6-wayland
   libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng

@@ -47,7 +47,9 @@ fi
 
 export DISPLAY=":$(head -n 1 "$runtime_dir/display")"
 export XDG_RUNTIME_DIR="$runtime_dir"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+# An X11 session, whatever session the caller runs in: the program picks its backends by these.
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XDG_CURRENT_DESKTOP
+export XDG_SESSION_TYPE=x11
 
 if ((with_wm)); then
   openbox --sm-disable >"$runtime_dir/openbox.log" 2>&1 &

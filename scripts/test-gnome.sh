@@ -5,7 +5,7 @@
 #   test-gnome.sh [--without-extension] EXTENSION_FOLDER COMMAND [ARGS...]
 # EXTENSION_FOLDER is the built recorder@torebina folder of the shell's generation; it is
 # installed for the session's user and enabled before the shell starts, unless
-# --without-extension. The command sees WAYLAND_DISPLAY, DISPLAY (Xwayland),
+# --without-extension. The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (Xwayland),
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME and the session bus; the shell's Eval and
 # Screenshot services answer it (see tests/gnome/test-helper@torebina).
 #
@@ -23,7 +23,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   export HOME="$session/home" XDG_RUNTIME_DIR="$session/run" GSETTINGS_BACKEND=keyfile
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export XDG_CACHE_HOME="$HOME/.cache"
-  unset DISPLAY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+  unset DISPLAY XAUTHORITY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
   extensions="$XDG_DATA_HOME/gnome-shell/extensions"
   mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$extensions"
   cp -r "$helper" "$extensions/"
@@ -32,7 +32,8 @@ if [[ "${1:-}" == "--inside" ]]; then
     cp -r "$extension" "$extensions/recorder@torebina"
     enabled="'recorder@torebina', $enabled"
   fi
-  # No welcome tour, no hot corner under a test's pointer, no blank screen or lock.
+  # No welcome tour, no hot corner under a test's pointer, no blank screen or lock, and no
+  # notification banner over the windows (unsafe mode announces itself with one).
   cat >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 enabled-extensions=[$enabled]
@@ -43,6 +44,8 @@ enable-hot-corners=false
 idle-delay=uint32 0
 [org/gnome/desktop/screensaver]
 lock-enabled=false
+[org/gnome/desktop/notifications]
+show-banners=false
 EOF
 
   # /run/systemd/seats exists in this container, so the shell wants a system bus and dies
@@ -82,10 +85,13 @@ EOF
     tail -n 30 "$session/shell.log" >&2
     exit 1
   fi
-  display=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-    --method org.gnome.Shell.Eval "imports.gi.GLib.getenv('DISPLAY')" |
-    sed -nE "s/.*'\"(.*)\"'.*/\1/p")
-  export WAYLAND_DISPLAY=wayland-0 DISPLAY="$display"
+  shell_environment() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+      --method org.gnome.Shell.Eval "imports.gi.GLib.getenv('$1')" |
+      sed -nE "s/.*'\"(.*)\"'.*/\1/p"
+  }
+  export WAYLAND_DISPLAY=wayland-0 DISPLAY="$(shell_environment DISPLAY)"
+  export XAUTHORITY="$(shell_environment XAUTHORITY)"
   export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
   "$@"
   exit $?

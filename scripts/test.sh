@@ -23,21 +23,22 @@ cmake --build "$build" -j "$jobs"
 (cd "$root/tests/reports/browser" && npm ci --no-audit --no-fund --loglevel=error)
 run_ctest "$build"
 
-sanitized=(unit_tests widget_tests x11_tests desktop_tests report_tests)
+sanitized=(unit_tests widget_tests x11_tests desktop_tests report_tests gnome_link_tests)
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
   -DTOREBINA_SANITIZE=address,undefined >/dev/null
 cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
 # Leak reports are off: Qt, fontconfig and GLib keep process-lifetime allocations.
-ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report)_tests$'
+ASAN_OPTIONS=detect_leaks=0 run_ctest "$asan" -R '^(unit|widget|x11|desktop|report|gnome_link)_tests$'
 
 # The thread sanitizer over the threaded parts: capture workers, the thumbnail loader, the
-# history file; --thread-sanitizer adds the hooks (x11_tests).
-threaded=(unit_tests widget_tests)
-pattern='^(unit|widget)_tests$'
+# history file, the link to the GNOME Shell extension; --thread-sanitizer adds the hooks
+# (x11_tests).
+threaded=(unit_tests widget_tests gnome_link_tests)
+pattern='^(unit|widget|gnome_link)_tests$'
 if [[ "${1:-}" == "--thread-sanitizer" ]]; then
   threaded+=(x11_tests)
-  pattern='^(unit|widget|x11)_tests$'
+  pattern='^(unit|widget|gnome_link|x11)_tests$'
 fi
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \

@@ -6,15 +6,20 @@
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
+#include "platform/gnome/extension_installer.h"
+#include "platform/platform_error.h"
 #include "platform/posix/folder_lock.h"
 #include "platform/posix/termination_signals.h"
 #include "records/record_store.h"
 #include "settings/configuration.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTextStream>
 #include <QTimer>
+#include <unistd.h>
 
 namespace {
 
@@ -33,10 +38,35 @@ int refuse_busy_folder(int argc, char **argv)
     return 1;
 }
 
+// --install-gnome-extension: installs and switches on the GNOME Shell extension for the user,
+// whether or not the shell runs, and leaves.
+int install_extension_and_leave(int argc, char **argv)
+{
+    // GNOME's settings are written through the session bus, which does not exist before the
+    // first login: the install then runs again under a bus of its own.
+    if (gnome_settings_need_a_bus() && !qEnvironmentVariableIsSet("TOREBINA_INSTALL_UNDER_BUS")) {
+        setenv("TOREBINA_INSTALL_UNDER_BUS", "1", 1);
+        execlp("dbus-run-session", "dbus-run-session", "--", "/proc/self/exe",
+               "--install-gnome-extension", static_cast<char *>(nullptr));
+    }
+    QCoreApplication app(argc, argv);
+    try {
+        QTextStream(stdout) << install_gnome_extension() << Qt::endl;
+        return 0;
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("拡張機能のインストールエラー"), error_text(e));
+        return 1;
+    }
+}
+
 } // namespace
 
 int run_application(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--install-gnome-extension") == 0)
+            return install_extension_and_leave(argc, argv);
+    }
     // Before any file of the folder is read or written.
     const FolderLock folder_lock(QStringLiteral("."));
     if (folder_lock.state() == FolderLock::State::Busy)

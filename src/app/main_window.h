@@ -48,6 +48,8 @@ public Q_SLOTS:
     // The Word report from the list menu; its failures are printed, never thrown.
     void _run_docx_creator();
     void open_settings();
+    // The button that offers the desktop's missing piece (GNOME Shell's extension).
+    void install_extension();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -58,6 +60,8 @@ private:
     void connect_editing(Prompts &prompts);
     void load_geometry_and_sash();
     void show_recording_state(bool recording);
+    // What the desktop lacks before anything can be recorded, in the status line.
+    void show_desktop_need();
 
     Configuration &configuration;
     RecordStore &store;
@@ -71,6 +75,7 @@ private:
     RecordsPanel *panel = nullptr;
     CopyableLabel *lbl_status_text = nullptr;
     QLabel *lbl_status_state = nullptr;
+    QPushButton *btn_install_extension = nullptr;
 
     std::unique_ptr<Prompts> own_prompts;
     Prompts *prompts = nullptr;

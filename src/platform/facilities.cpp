@@ -2,6 +2,7 @@
 
 #include "atspi/atspi_backend.h"
 #include "core/diagnostics.h"
+#include "gnome/gnome_backends.h"
 #include "null/null_backends.h"
 #include "process/spawned_paint_program.h"
 #include "tesseract/tesseract_backend.h"
@@ -22,6 +23,8 @@ Facilities Facilities::absent()
     f.tesseract = std::make_shared<NullOcrEngine>();
     f.uia_client = std::make_shared<NullUiaClient>();
     f.window_system = std::make_shared<NullWindowSystem>();
+    f.pointer_frame = std::make_shared<NullPointerFrame>();
+    f.desktop_setup = std::make_shared<NullDesktopSetup>();
     f.cursor_source = std::make_shared<NullCursorSource>();
     f.paint_program = std::make_shared<NullPaintProgram>();
     f.file_opener = std::make_shared<NullFileOpener>();
@@ -77,6 +80,19 @@ Facilities probe_facilities()
 
     // The order of the checks is the order of the lines printed for absent facilities.
     X11Probe x11 = probe_x11();
+    // The one choice between X11 and GNOME Shell: in a Wayland session X11 reaches only
+    // Xwayland's windows, so the extension's backends take its place there, or none do.
+    if (GnomeProbe gnome = probe_gnome_session(); gnome.wayland_session) {
+        x11.cursor_position = gnome.cursor_position;
+        x11.input_hooks = gnome.input_hooks;
+        x11.screen_grabber = gnome.screen_grabber;
+        x11.window_system = gnome.window_system;
+        x11.cursor_position_failure = x11.input_hooks_failure = x11.screen_grabber_failure =
+            gnome.failure;
+        if (gnome.pointer_frame)
+            f.pointer_frame = gnome.pointer_frame;
+        f.desktop_setup = gnome.desktop_setup;
+    }
     settle(f.has_cursor_position, f.cursor_position, x11.cursor_position, is_disabled("cursor"),
            QStringLiteral("カーソル位置の取得"), x11.cursor_position_failure);
     settle(f.has_input_hooks, f.input_hooks, x11.input_hooks, is_disabled("hooks"),

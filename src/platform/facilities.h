@@ -2,10 +2,12 @@
 
 #include "cursor_position.h"
 #include "cursor_source.h"
+#include "desktop_setup.h"
 #include "file_opener.h"
 #include "input_hooks.h"
 #include "ocr_engine.h"
 #include "paint_program.h"
+#include "pointer_frame.h"
 #include "screen_grabber.h"
 #include "uia_client.h"
 #include "window_system.h"
@@ -43,6 +45,13 @@ struct Facilities
     bool has_window_system = false;
     std::shared_ptr<WindowSystem> window_system;
 
+    // The frame around the pointer, where the desktop draws it itself (GNOME Shell on Wayland);
+    // absent where the program's own frame window serves.
+    std::shared_ptr<PointerFrame> pointer_frame;
+
+    // Always set: what the desktop lacks before anything can be recorded, said in the window.
+    std::shared_ptr<DesktopSetup> desktop_setup;
+
     // Always set: a missing arrow image is not a missing facility.
     std::shared_ptr<CursorSource> cursor_source;
 
@@ -58,9 +67,11 @@ struct Facilities
 };
 
 // Probes every facility in a fixed order and prints one diagnostic line for each absent one
-// (none for the window-manager queries). The environment variable TOREBINA_DISABLE, a comma-
-// separated list of cursor, hooks, image, grabber, tesseract, uia, windows or "all", forces
-// facilities absent.
+// (none for the window-manager queries). In a Wayland session the global facilities come from
+// GNOME Shell's extension or not at all, and the choice of how the window reaches the screen is
+// made here: so it runs before the QApplication is made. The environment variable TOREBINA_DISABLE,
+// a comma- separated list of cursor, hooks, image, grabber, tesseract, uia, windows or "all",
+// forces facilities absent.
 Facilities probe_facilities();
 
 // The facility names that TOREBINA_DISABLE holds.

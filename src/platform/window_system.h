@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QtGlobal>
-
 #include <cstdint>
 #include <optional>
 
@@ -23,4 +23,8 @@ public:
     virtual std::optional<QRect> window_rect(NativeWindow window) = 0;
     // The process that owns a top-level window (_NET_WM_PID on X11), or nothing.
     virtual std::optional<qint64> window_pid(NativeWindow window) = 0;
+    // Where the positions that a top-level window's toolkit reports through the accessibility
+    // bus begin on the screen, when they count from the window itself (a native Wayland
+    // client); nothing when they are screen positions (X11). Throws PlatformError.
+    virtual std::optional<QPoint> accessibility_origin(NativeWindow) { return std::nullopt; }
 };

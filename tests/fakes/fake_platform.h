@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/cursor_position.h"
+#include "platform/desktop_setup.h"
 #include "platform/input_hooks.h"
 #include "platform/platform_error.h"
+#include "platform/pointer_frame.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 
@@ -89,6 +91,48 @@ private:
     }
 };
 
+// A frame that the desktop draws: what it was last told.
+class FakePointerFrame : public PointerFrame
+{
+public:
+    struct Shown
+    {
+        QRect relative;
+        int ring;
+        QColor colour;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown;
+    int shows = 0;
+
+    bool available() const override { return true; }
+    void show(const QRect &relative, int ring, const QColor &colour) override
+    {
+        ++shows;
+        shown = Shown{relative, ring, colour};
+    }
+    void hide() override { shown.reset(); }
+};
+
+// A desktop that lacks something before it can record.
+class FakeDesktopSetup : public DesktopSetup
+{
+public:
+    explicit FakeDesktopSetup(Need need) : wanted(need) {}
+    Need wanted;
+    int installs = 0;
+    bool fail = false;
+
+    Need need() const override { return wanted; }
+    QString install_extension() override
+    {
+        ++installs;
+        if (fail)
+            throw PlatformError(QStringLiteral("disk full"));
+        return QStringLiteral("installed");
+    }
+};
+
 class FakeCursorPosition : public CursorPosition
 {
 public:
@@ -110,10 +154,12 @@ public:
     struct MouseHook : Hook
     {
         ClickCallback on_click;
+        PressGrab grab;
     };
     struct KeyboardHook : Hook
     {
         KeyCallback on_key;
+        PressGrab grab;
     };
     struct MotionHook : Hook
     {
@@ -123,10 +169,12 @@ public:
     std::vector<KeyboardHook *> keyboard_hooks;
     std::vector<MotionHook *> motion_hooks;
 
-    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) override
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click,
+                                                 const PressGrab &grab) override
     {
         auto &hook = *owned_mouse.emplace_back(std::make_unique<MouseHook>());
         hook.on_click = std::move(on_click);
+        hook.grab = grab;
         mouse_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }
@@ -137,10 +185,12 @@ public:
         motion_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }
-    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) override
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key,
+                                                    const PressGrab &grab) override
     {
         auto &hook = *owned_keyboard.emplace_back(std::make_unique<KeyboardHook>());
         hook.on_key = std::move(on_key);
+        hook.grab = grab;
         keyboard_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }

@@ -22,7 +22,7 @@ class FakeDesktop {
         this.windows = [];
     }
 
-    display() { return ':9'; }
+    display() { return [':9', '/run/user/0/.mutter-Xwaylandauth.X1']; }
     screen() { return SCREEN; }
     pointer() { return [100, 200]; }
     watchInput(handler) { this.handler = handler; }
@@ -161,8 +161,9 @@ const watchRect = new GLib.Variant('(bbs(iiii)(iiii))', [true, false, 'rect', BO
 
 const cases = {
     async 'one client at a time; a stranger can neither register nor drive it'({client, stranger}) {
-        const [[version, display]] = await call(client, 'Register');
-        same([version, display], [1, ':9'], 'Register');
+        const [[version, display, xauthority]] = await call(client, 'Register');
+        same([version, display, xauthority], [1, ':9', '/run/user/0/.mutter-Xwaylandauth.X1'],
+            'Register');
         await call(client, 'Register');
         await refused(call(stranger, 'Register'), `${IFACE}.Error.Busy`);
         const attempts = [
@@ -339,9 +340,9 @@ async function main(folders) {
         const flavour = folder.get_parent().get_basename();
         let module;
         if (flavour === '45') {
-            module = await import(`file://${path}/recorder.js`);
+            module = await import(folder.get_child('recorder.js').get_uri());
         } else {
-            imports.searchPath.unshift(path);
+            imports.searchPath.unshift(folder.get_path());
             module = imports.recorder;
             imports.searchPath.shift();
         }

@@ -99,9 +99,11 @@ TEST_F(X11Backends, MouseHookReportsEveryButtonAtItsExactPosition)
 {
     Inbox<Click> inbox;
     X11InputHooks hooks;
-    auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-        inbox.add({x, y, b, pressed});
-    });
+    auto hook = hooks.create_mouse_hook(
+        [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+            inbox.add({x, y, b, pressed});
+        },
+        PressGrab());
     ASSERT_TRUE(hook->start());
 
     FakeInput input;
@@ -148,10 +150,13 @@ TEST_F(X11Backends, HooksStillSeeInputWhileAnotherClientGrabs)
     Inbox<Click> clicks;
     Inbox<Key> keys;
     X11InputHooks hooks;
-    auto mouse = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-        clicks.add({x, y, b, pressed});
-    });
-    auto keyboard = hooks.create_keyboard_hook([&](Key k) { keys.add(k); });
+    auto mouse = hooks.create_mouse_hook(
+        [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+            clicks.add({x, y, b, pressed});
+        },
+        PressGrab());
+    auto keyboard =
+        hooks.create_keyboard_hook([&](Key k, const PressSnapshot &) { keys.add(k); }, PressGrab());
     ASSERT_TRUE(mouse->start());
     ASSERT_TRUE(keyboard->start());
 
@@ -183,7 +188,8 @@ TEST_F(X11Backends, KeyboardHookGivesOneEventPerPhysicalPress)
 {
     Inbox<Key> keys;
     X11InputHooks hooks;
-    auto hook = hooks.create_keyboard_hook([&](Key k) { keys.add(k); });
+    auto hook =
+        hooks.create_keyboard_hook([&](Key k, const PressSnapshot &) { keys.add(k); }, PressGrab());
     ASSERT_TRUE(hook->start());
 
     FakeInput input;
@@ -204,9 +210,11 @@ TEST_F(X11Backends, HookRestartsAfterStop)
     X11InputHooks hooks;
     FakeInput input;
     for (int round = 0; round < 2; ++round) {
-        auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-            inbox.add({x, y, b, pressed});
-        });
+        auto hook = hooks.create_mouse_hook(
+            [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+                inbox.add({x, y, b, pressed});
+            },
+            PressGrab());
         ASSERT_TRUE(hook->start());
         input.click(10 + round, 20, 1);
         ASSERT_EQ(inbox.wait_for(2 * (round + 1)).size(), size_t(2 * (round + 1)));

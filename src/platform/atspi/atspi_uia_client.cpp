@@ -1,5 +1,6 @@
 #include "atspi_uia_client.h"
 
+#include "accessibility_place.h"
 #include "glib_handles.h"
 #include "platform/platform_error.h"
 
@@ -87,14 +88,14 @@ void refuse_gui_thread()
             QStringLiteral("アクセシビリティ情報は GUI スレッドからは参照できません"));
 }
 
-std::optional<QRect> screen_extents(AtspiAccessible *accessible)
+std::optional<QRect> extents(AtspiAccessible *accessible, AtspiCoordType coords)
 {
     const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
     if (!component)
         return std::nullopt;
     GErrorHolder error;
     const std::unique_ptr<AtspiRect, GFreeDeleter> rect(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+        atspi_component_get_extents(component.get(), coords, error.out()));
     if (error || !rect || rect->width <= 0 || rect->height <= 0)
         return std::nullopt;
     return QRect(rect->x, rect->y, rect->width, rect->height);
@@ -124,12 +125,12 @@ std::vector<AccessiblePtr> children_of(AtspiAccessible *accessible, int limit)
 
 // The smallest child whose extents hold the point: the way to column headers, since
 // get_accessible_at_point stops at the table in both Qt and GTK.
-AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
+AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point, AtspiCoordType coords)
 {
     AccessiblePtr best;
     qint64 best_area = 0;
     for (AccessiblePtr &child : children_of(container, MAX_SCANNED_CHILDREN)) {
-        const std::optional<QRect> rect = screen_extents(child.get());
+        const std::optional<QRect> rect = extents(child.get(), coords);
         if (!rect || !rect->contains(point))
             continue;
         const qint64 area = qint64(rect->width()) * rect->height();
@@ -143,8 +144,12 @@ AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
 }
 
 // The showing top-level windows of the applications of one process that hold the point; the
-// one inside the X frame and smallest is taken, since a dialog lies over its main window.
-AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &frame)
+// one that matches the desktop's frame and is smallest is taken, since a dialog lies over its
+// main window. A window matches when the frame holds it (X11), or when it holds the frame: a
+// native Wayland window's extents take in its client-side shadow, and every window of the
+// process counts from its own corner, so only the size tells them apart.
+AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &frame,
+                        AtspiCoordType coords)
 {
     const AccessiblePtr desktop(atspi_get_desktop(0));
     if (!desktop)
@@ -166,10 +171,10 @@ AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &fr
         if (app_error || qint64(app_pid) != pid)
             continue;
         for (AccessiblePtr &window : children_of(app.get(), MAX_SCANNED_CHILDREN)) {
-            const std::optional<QRect> rect = screen_extents(window.get());
+            const std::optional<QRect> rect = extents(window.get(), coords);
             if (!rect || !rect->contains(point) || !is_showing(window.get()))
                 continue;
-            const bool inside = frame && frame->contains(*rect);
+            const bool inside = frame && (frame->contains(*rect) || rect->contains(*frame));
             const qint64 area = qint64(rect->width()) * rect->height();
             if (!best || (inside && !best_inside) || (inside == best_inside && area < best_area)) {
                 best = std::move(window);
@@ -181,7 +186,7 @@ AccessiblePtr window_at(qint64 pid, QPoint point, const std::optional<QRect> &fr
     return best;
 }
 
-AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
+AccessiblePtr deepest_at(AccessiblePtr current, QPoint point, AtspiCoordType coords)
 {
     for (int depth = 0; depth < MAX_DEPTH; ++depth) {
         AccessiblePtr child;
@@ -189,8 +194,8 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
                 atspi_accessible_get_component_iface(current.get()));
             component) {
             GErrorHolder error;
-            child.reset(atspi_component_get_accessible_at_point(
-                component.get(), point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+            child.reset(atspi_component_get_accessible_at_point(component.get(), point.x(),
+                                                                point.y(), coords, error.out()));
             if (error)
                 fail(QStringLiteral("座標の要素を取得できません"), error);
         }
@@ -198,7 +203,7 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint point)
         if (child && child.get() != current.get() && !is_showing(child.get()))
             child.reset();
         if (!child || child.get() == current.get())
-            child = smallest_child_at(current.get(), point);
+            child = smallest_child_at(current.get(), point, coords);
         if (!child || child.get() == current.get())
             break;
         current = std::move(child);
@@ -236,14 +241,17 @@ UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
     const std::optional<qint64> pid = windows->window_pid(*top);
     if (!pid)
         return nullptr;
-    const std::optional<QRect> frame = windows->window_rect(*top);
+    const AccessibilityPlace place = accessibility_place(QPoint(x, y), windows->window_rect(*top),
+                                                         windows->accessibility_origin(*top));
+    const AtspiCoordType coords =
+        place.window_coordinates ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN;
 
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
-    AccessiblePtr window = window_at(*pid, QPoint(x, y), frame);
+    AccessiblePtr window = window_at(*pid, place.point, place.frame, coords);
     if (!window)
         return nullptr;
-    return wrap(deepest_at(std::move(window), QPoint(x, y)));
+    return wrap(deepest_at(std::move(window), place.point, coords));
 }
 
 QString AtspiUiaClient::control_type_name(const UiaElement &element)

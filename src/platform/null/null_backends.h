@@ -2,10 +2,12 @@
 
 #include "platform/cursor_position.h"
 #include "platform/cursor_source.h"
+#include "platform/desktop_setup.h"
 #include "platform/file_opener.h"
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
 #include "platform/paint_program.h"
+#include "platform/pointer_frame.h"
 #include "platform/screen_grabber.h"
 #include "platform/uia_client.h"
 #include "platform/window_system.h"
@@ -21,9 +23,9 @@ public:
 class NullInputHooks : public InputHooks
 {
 public:
-    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback) override;
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback, const PressGrab &) override;
     std::unique_ptr<InputHook> create_motion_hook(MotionCallback) override;
-    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback) override;
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback, const PressGrab &) override;
 };
 
 class NullScreenGrabber : public ScreenGrabber
@@ -56,6 +58,22 @@ class NullOcrEngine : public OcrEngine
 {
 public:
     QString recognize(const QImage &) override { return {}; }
+};
+
+class NullPointerFrame : public PointerFrame
+{
+public:
+    bool available() const override { return false; }
+    void show(const QRect &, int, const QColor &) override;
+    void hide() override {}
+};
+
+// An X11 session, or a desktop the program can do nothing for.
+class NullDesktopSetup : public DesktopSetup
+{
+public:
+    Need need() const override { return Need::Nothing; }
+    QString install_extension() override;
 };
 
 class NullCursorSource : public CursorSource
