@@ -56,6 +56,7 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
         if (restored > 0)
             set_status_message(RESTORE_DONE_MESSAGE);
+        show_desktop_need();
     });
     show_desktop_need();
 }
@@ -98,6 +99,8 @@ void MainWindow::restore_history()
     if (const std::optional<QString> status =
             load_history_on_startup(store, facilities.has_image_library))
         set_status_message(*status);
+    // What the desktop lacks matters more than how the restore went.
+    show_desktop_need();
 }
 
 void MainWindow::toggle_capture()

@@ -110,6 +110,11 @@ TEST(MainWindow, TheStatusLineSaysWhatTheDesktopLacks)
         auto *button = w.widget<QPushButton>("btn_install_extension");
         ASSERT_TRUE(button);
         EXPECT_EQ(button->isVisibleTo(&w.window()), c.button);
+        // The start-up restore says how it went; what the desktop lacks stays in view.
+        w.restore_history();
+        if (c.need != Need::Nothing) {
+            EXPECT_EQ(w.status(), c.status);
+        }
         w.window().set_status_message("something else");
         w.widget<QPushButton>("btn_toggle")->click();
         EXPECT_EQ(w.status(),
