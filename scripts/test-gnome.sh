@@ -7,10 +7,15 @@
 # installed for the session's user and enabled before the shell starts, unless
 # --without-extension. The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (Xwayland),
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME and the session bus; the shell's Eval and
-# Screenshot services answer it (see tests/gnome/test-helper@torebina).
+# Screenshot services answer it (see tests/gnome/test-helper@torebina). The command sees a /tmp
+# of the session's own (below): what it runs and reads must lie elsewhere.
 #
 # The session runs in a PID namespace of its own: the shell, Xwayland and whatever the session
-# bus started on demand end with it, and nothing outside it is touched.
+# bus started on demand end with it, and nothing outside it is touched. It has a /tmp of its own
+# too, gone with it: Xwayland's lock files and sockets go there, and a killed session leaves its
+# lock files behind. Mutter takes a lock for stale only when no process has its pid, and pids
+# repeat from one namespace to the next, so left in the shared /tmp they pile up until no display
+# number is free and the shell dies at start.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,20 +23,32 @@ helper="$here/../tests/gnome/test-helper@torebina"
 
 if [[ "${1:-}" == "--inside" ]]; then
   shift
-  session=$1 with_extension=$2 extension=$3
-  shift 3
+  with_extension=$1 extension=$2
+  shift 2
+  # Held open, the extension's folder stays readable once the new /tmp hides it.
+  exec 3<"$extension" 4<"$helper"
+  mount -t tmpfs -o mode=1777 torebina-gnome /tmp || exit 1
+  # Mutter wants the sockets' folder shared, as a system's is.
+  mkdir -m 1777 /tmp/.X11-unix
+  session=$(mktemp -d /tmp/torebina-gnome.XXXXXX)
+  mkdir -p "$session/home" "$session/run"
+  chmod 700 "$session/run"
+  export TMPDIR=/tmp
   export HOME="$session/home" XDG_RUNTIME_DIR="$session/run" GSETTINGS_BACKEND=keyfile
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export XDG_CACHE_HOME="$HOME/.cache"
   unset DISPLAY XAUTHORITY WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
   extensions="$XDG_DATA_HOME/gnome-shell/extensions"
   mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$extensions"
-  cp -r "$helper" "$extensions/"
+  mkdir "$extensions/test-helper@torebina"
+  cp -r /dev/fd/4/. "$extensions/test-helper@torebina/"
   enabled="'test-helper@torebina'"
   if ((with_extension)); then
-    cp -r "$extension" "$extensions/recorder@torebina"
+    mkdir "$extensions/recorder@torebina"
+    cp -r /dev/fd/3/. "$extensions/recorder@torebina/"
     enabled="'recorder@torebina', $enabled"
   fi
+  exec 3<&- 4<&-
   # No welcome tour, no hot corner under a test's pointer, no blank screen or lock, and no
   # notification banner over the windows (unsafe mode announces itself with one).
   cat >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<EOF
@@ -109,19 +126,13 @@ fi
 extension=$(cd "$1" && pwd) || exit 2
 shift
 
-session=$(mktemp -d "${TMPDIR:-/tmp}/torebina-gnome.XXXXXX")
-mkdir -p "$session/home" "$session/run"
-chmod 700 "$session" "$session/run"
-namespace=(unshare --pid --fork --kill-child --mount-proc)
+namespace=(unshare --mount --pid --fork --kill-child --mount-proc)
 if [[ $(id -u) -ne 0 ]]; then
-  namespace=(unshare --user --map-root-user --pid --fork --kill-child --mount-proc)
+  namespace=(unshare --user --map-root-user --mount --pid --fork --kill-child --mount-proc)
 fi
 # Every process of the namespace ends with its first one, which --kill-child ends with unshare.
 # unshare itself ignores SIGTERM and SIGINT while it waits, hence SIGKILL.
-"${namespace[@]}" "$0" --inside "$session" "$with_extension" "$extension" "$@" &
+"${namespace[@]}" "$0" --inside "$with_extension" "$extension" "$@" &
 inside=$!
 trap 'kill -KILL "$inside" 2>/dev/null' INT TERM
 wait "$inside"
-status=$?
-rm -rf "$session"
-exit $status
