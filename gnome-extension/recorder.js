@@ -13,6 +13,10 @@ const VERSION = 1;
 const TARGETS = ['rect', 'window', 'desktop', 'none'];
 // No screen is this large; anything beyond is a bad request, not a big one.
 const LIMIT = 32768;
+// Pictures up to this many pixels (the box and strip around a press) are waited for at the
+// press, for at most this long.
+const SMALL_PICTURE = 512 * 512;
+const SMALL_PICTURE_WAIT_US = 20000;
 
 function isRect(rect, smallest) {
     const [x, y, width, height] = rect;
@@ -454,25 +458,54 @@ var ShellDesktop = class ShellDesktop {
             if (hidden)
                 this._frame.show();
         }
+        // Shell.Screenshot hands the pixels over on the main loop, after the press has gone on
+        // to the application and behind whatever that makes the shell do (a window losing the
+        // focus repaints). A small picture is ready in a moment, so its callback goes to a
+        // context of its own that is run here, while the press is still on its way; a large
+        // one, or one that takes too long, is finished by the shell's main loop.
+        const GLib = this._GLib;
+        const context = area[2] * area[3] <= SMALL_PICTURE ? new GLib.MainContext() : null;
+        let finished = false;
         const sink = this._Gio.MemoryOutputStream.new_resizable();
-        this._Shell.Screenshot.composite_to_stream(content.get_texture(), 0, 0, -1, -1, 1, null,
-            0, 0, 1, sink, (_source, result) => {
-                let pixbuf = null;
-                try {
-                    pixbuf = this._Shell.Screenshot.composite_to_stream_finish(result);
-                } catch (e) {
-                    console.error(`Torebina: grab failed: ${e}`);
-                }
-                if (!pixbuf || pixbuf.get_n_channels() !== 4 || pixbuf.get_bits_per_sample() !== 8) {
-                    done(null);
-                    return;
-                }
-                done({
-                    bytes: pixbuf.read_pixel_bytes(),
-                    area: [area[0], area[1], pixbuf.get_width(), pixbuf.get_height()],
-                    stride: pixbuf.get_rowstride(),
+        context?.push_thread_default();
+        try {
+            this._Shell.Screenshot.composite_to_stream(content.get_texture(), 0, 0, -1, -1, 1,
+                null, 0, 0, 1, sink, (_source, result) => {
+                    finished = true;
+                    done(this._pixels(area, result));
                 });
+        } finally {
+            context?.pop_thread_default();
+        }
+        if (!context)
+            return;
+        const deadline = GLib.get_monotonic_time() + SMALL_PICTURE_WAIT_US;
+        while (!finished && GLib.get_monotonic_time() < deadline) {
+            if (!context.iteration(false))
+                GLib.usleep(200);
+        }
+        if (!finished) {
+            GLib.timeout_add(GLib.PRIORITY_DEFAULT, 5, () => {
+                context.iteration(false);
+                return finished ? GLib.SOURCE_REMOVE : GLib.SOURCE_CONTINUE;
             });
+        }
+    }
+
+    _pixels(area, result) {
+        let pixbuf = null;
+        try {
+            pixbuf = this._Shell.Screenshot.composite_to_stream_finish(result);
+        } catch (e) {
+            console.error(`Torebina: grab failed: ${e}`);
+        }
+        if (!pixbuf || pixbuf.get_n_channels() !== 4 || pixbuf.get_bits_per_sample() !== 8)
+            return null;
+        return {
+            bytes: pixbuf.read_pixel_bytes(),
+            area: [area[0], area[1], pixbuf.get_width(), pixbuf.get_height()],
+            stride: pixbuf.get_rowstride(),
+        };
     }
 
     // A ring on the shell's own stage, above every window. Not reactive: every press goes
