@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment,
                                  const QMap<QString, QByteArray> &history)
@@ -40,9 +41,14 @@ bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &s
 
 void TorebinaProcess::start(const QStringList &environment)
 {
+    const bool platform_named =
+        std::any_of(environment.begin(), environment.end(), [](const QString &entry) {
+            return entry.section(u'=', 0, 0) == QLatin1String("QT_QPA_PLATFORM");
+        });
     process = std::make_unique<ChildProcess>(
         QStringList{QStringLiteral(TOREBINA_PATH)}, working_folder,
-        QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
+        platform_named ? environment
+                       : QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }
 
 std::optional<int> TorebinaProcess::wait_for_exit(int timeout_ms)

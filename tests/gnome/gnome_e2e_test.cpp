@@ -109,12 +109,15 @@ QString line(int number, const char *operation, const QString &caption)
 
 // Captions come from the accessibility bus for both kinds of client: a native Wayland client's
 // positions count from its own corner, Xwayland's are the screen's. F8 records at the pointer;
-// clicks on the program's own window are not recorded.
+// clicks on the program's own window are not recorded. The program starts as a session would
+// start it, with no X display named and no platform chosen for it.
 TEST(GnomeRecording, CaptionsFromTheAccessibilityBusForWaylandAndXwaylandClients)
 {
     Desktop desktop;
     ASSERT_TRUE(desktop.set_up());
-    Program program(desktop.shell, {});
+    Program program(desktop.shell, {},
+                    {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"),
+                     QStringLiteral("QT_QPA_PLATFORM")});
     ASSERT_TRUE(program.toggle) << "the main window did not show";
     ASSERT_TRUE(program.start(desktop)) << "recording did not start";
 
