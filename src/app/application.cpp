@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
+#include <climits>
 #include <unistd.h>
 
 namespace {
@@ -46,8 +47,11 @@ int install_extension_and_leave(int argc, char **argv)
     // first login: the install then runs again under a bus of its own.
     if (gnome_settings_need_a_bus() && !qEnvironmentVariableIsSet("TOREBINA_INSTALL_UNDER_BUS")) {
         setenv("TOREBINA_INSTALL_UNDER_BUS", "1", 1);
-        execlp("dbus-run-session", "dbus-run-session", "--", "/proc/self/exe",
-               "--install-gnome-extension", static_cast<char *>(nullptr));
+        // By its path: by the time the bus's runner starts it, /proc/self/exe is the runner.
+        char self[PATH_MAX] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) > 0)
+            execlp("dbus-run-session", "dbus-run-session", "--", self, "--install-gnome-extension",
+                   static_cast<char *>(nullptr));
     }
     QCoreApplication app(argc, argv);
     try {

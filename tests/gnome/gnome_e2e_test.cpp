@@ -293,4 +293,47 @@ TEST(GnomeSetup, WithoutTheExtensionTheWindowOffersItAndTheButtonInstallsIt)
         << output.toStdString();
 }
 
+// Before the user's first login there is neither a shell nor a session bus, and GNOME's settings
+// are written through dconf's service on that bus: the install brings a bus of its own, and the
+// settings the next login reads have the extension on. Runs outside any session.
+TEST(GnomeInstall, BeforeTheFirstLoginWithoutASessionBus)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList user{QStringLiteral("HOME=") + home.path(),
+                           QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+                           QStringLiteral("XDG_CONFIG_HOME"),
+                           QStringLiteral("XDG_DATA_HOME"),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("GSETTINGS_BACKEND"),
+                           QStringLiteral("DISPLAY"),
+                           QStringLiteral("WAYLAND_DISPLAY"),
+                           QStringLiteral("XDG_SESSION_TYPE")};
+    const auto run = [&](const QStringList &command, QString *output) {
+        ChildProcess process(command, home.path(), user);
+        while (const std::optional<QString> line = process.read_line(DEADLINE_MS))
+            *output += *line + u'\n';
+        return process.wait_for_exit(DEADLINE_MS);
+    };
+    QString output;
+    EXPECT_EQ(
+        run({QStringLiteral(TOREBINA_PATH), QStringLiteral("--install-gnome-extension")}, &output),
+        0);
+    EXPECT_TRUE(output.contains(QStringLiteral("次回のログインから有効になります")))
+        << output.toStdString();
+    EXPECT_TRUE(QFile::exists(
+        home.filePath(QStringLiteral(".local/share/gnome-shell/extensions/recorder@torebina/"
+                                     "extension.js"))));
+    QString enabled;
+    EXPECT_EQ(run({QStringLiteral("gsettings"), QStringLiteral("get"),
+                   QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")},
+                  &enabled),
+              0);
+    EXPECT_TRUE(enabled.contains(QStringLiteral("'recorder@torebina'"))) << enabled.toStdString();
+}
+
 } // namespace
