@@ -1,4 +1,3 @@
-#include "settings/config_store.h"
 #include "bench_util.h"
 #include "capture/uia_probe.h"
 #include "platform/atspi/atspi_backend.h"
@@ -21,12 +20,11 @@ QPoint centre(const QRect &rect)
 
 void measure(UiaClient &client, const QMap<QString, QRect> &places)
 {
-    const ConfigMap config;
     for (const char *name : {"button", "field", "cell00", "header0"}) {
         const QPoint point = centre(places.value(QLatin1String(name)));
         std::optional<QString> text;
         const auto runs = time_runs(
-            50, [&] { text = get_uia_text_at_point(point.x(), point.y(), client, true, config); });
+            50, [&] { text = get_uia_text_at_point(point.x(), point.y(), client, false); });
         std::printf("%-8s median %6.2f ms   (%s)\n", name, median_ms(runs),
                     qPrintable(text.value_or(QStringLiteral("<nothing>"))));
     }
@@ -76,7 +74,7 @@ void run()
         const QPoint button = centre(places.value(QStringLiteral("button")));
         QElapsedTimer published;
         published.start();
-        while (!get_uia_text_at_point(button.x(), button.y(), *probe.client, true, ConfigMap()) &&
+        while (!get_uia_text_at_point(button.x(), button.y(), *probe.client, false) &&
                published.elapsed() < 10000)
             QThread::msleep(20);
         std::printf("AT-SPI caption lookup against the Qt fixture window (50 runs each)\n");

@@ -3,13 +3,12 @@
 #include "capture/recording_session.h"
 #include "platform/facilities.h"
 #include "records/record_store.h"
-#include "records/records_panel.h"
 #include "settings/configuration.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,7 +42,7 @@ void measure_target(const QString &target)
     QDir::setCurrent(cwd.path());
 
     const Facilities facilities = probe_facilities();
-    if (!facilities.has_input_hooks || !facilities.has_screen_grabber) {
+    if (!facilities.input_hooks->available() || !facilities.screen_grabber->available()) {
         std::printf("skipped: no hooks or grabber\n");
         return;
     }
@@ -52,7 +51,8 @@ void measure_target(const QString &target)
     RecordStore store;
     RecordingSession session(configuration, store, facilities);
     MainWindow window(configuration, store, session, facilities);
-    QListWidget *list = window.records_panel().list();
+    const QAbstractItemModel *list =
+        window.findChild<QListView *>(QStringLiteral("list_widget"))->model();
     window.show();
     QCoreApplication::processEvents();
     // As at the program's start: the first engine is made behind the window, before any click.
@@ -88,7 +88,7 @@ void measure_target(const QString &target)
     });
     clicker.start(1000 / per_second);
     qint64 sampled = 0;
-    while ((sent < clicks || list->count() < clicks || !session.running_workers().isEmpty()) &&
+    while ((sent < clicks || list->rowCount() < clicks || !session.running_workers().isEmpty()) &&
            clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (clock.elapsed() - sampled < 10)
@@ -97,10 +97,10 @@ void measure_target(const QString &target)
         resident_peak = std::max(resident_peak, resident_mib());
         if (on_disk_ms < 0 && history_line_count() >= clicks)
             on_disk_ms = clock.elapsed();
-        if (in_list_ms < 0 && list->count() >= clicks)
+        if (in_list_ms < 0 && list->rowCount() >= clicks)
             in_list_ms = clock.elapsed();
     }
-    if (in_list_ms < 0 && list->count() >= clicks)
+    if (in_list_ms < 0 && list->rowCount() >= clicks)
         in_list_ms = clock.elapsed();
     if (on_disk_ms < 0 && history_line_count() >= clicks)
         on_disk_ms = clock.elapsed();
@@ -119,8 +119,8 @@ void measure_target(const QString &target)
     const double resident_after = resident_mib();
 
     QStringList numbers;
-    for (int row = 0; row < list->count(); ++row)
-        numbers.append(list->item(row)->text().left(3));
+    for (int row = 0; row < list->rowCount(); ++row)
+        numbers.append(list->index(row, 0).data().toString().left(3));
     QStringList descending = numbers;
     std::sort(descending.begin(), descending.end(), std::greater<>());
     QStringList expected;

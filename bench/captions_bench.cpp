@@ -8,7 +8,6 @@
 #include "e2e/e2e_common.h"
 #include "fixtures/caption_cases.h"
 #include "platform/tesseract/tesseract_backend.h"
-#include "records/record_format.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "platform/facilities.h"
 #include "platform/tesseract/tesseract_backend.h"
 #include "platform/xcursor/xcursor_source.h"
-#include "records/history_file.h"
+#include "records/history_format.h"
 #include "records/record_store.h"
 #include "settings/configuration.h"
 
@@ -76,7 +76,8 @@ void stage_runs(const QImage &screen, const CaptureRect &rect, QPoint click, Fac
         crop = draw_cursor_on_image(crop, click.x(), click.y(), box.x(), box.y(), *f.cursor_source);
         s.cursor.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        write_png_file(crop, dir.filePath(QStringLiteral("%1.png").arg(i)));
+        write_record_image(dir.filePath(QStringLiteral("%1.png").arg(i)),
+                           encode_png(crop).value_or(QByteArray()));
         s.png.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         const QImage image = strip_ocr_image(screen, click.x(), click.y());
@@ -85,7 +86,7 @@ void stage_runs(const QImage &screen, const CaptureRect &rect, QPoint click, Fac
         run_tesseract_ocr(image, *f.tesseract);
         s.ocr.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        history.append(QStringLiteral("001\tL-Click\t保存"));
+        history.append(*parse_history_line(QStringLiteral("001\tL-Click\t保存")));
         s.append.push_back(t.nsecsElapsed() / 1e6);
     }
 }
@@ -97,10 +98,10 @@ std::vector<double> worker_runs(RecordStore &store, const ConfigMap &config, Fac
 {
     std::vector<double> out;
     for (int i = 0; i < runs; ++i) {
-        const CaptureContext context{config, f, store.folder(), store.history_file()};
-        OcrWorker worker(context, store.take_next_sequence(),
+        OcrWorker worker({f, store}, store.take_next_number(),
                          {screen, int(rect.start_x), int(rect.start_y), int(rect.end_x),
-                          int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click")});
+                          int(rect.end_y), click.x(), click.y(), QStringLiteral("L-Click"),
+                          CaptureSettings::from(config)});
         QElapsedTimer t;
         qint64 done = 0;
         QObject::connect(
@@ -136,7 +137,6 @@ void measure()
         return;
     }
     Facilities f = Facilities::absent();
-    f.has_tesseract = true;
     f.tesseract = tesseract.engine;
     f.cursor_source = make_arrow_cursor_source();
 
@@ -183,7 +183,8 @@ void measure()
     RecordingSession session(configuration, store, quiet);
     configuration.current_config.set(QStringLiteral("use_ocr"), QStringLiteral("False"));
     const auto slot = time_runs(30, [&] {
-        session.trigger_ocr_task({screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click")});
+        session.trigger_ocr_task({screen, 0, 0, 1920, 1080, 500, 400, QStringLiteral("L-Click"),
+                                  CaptureSettings::from(configuration.current_config)});
     });
     while (!session.running_workers().isEmpty())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

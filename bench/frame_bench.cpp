@@ -25,8 +25,11 @@ std::vector<double> time_moves(bool keep_beneath, int moves)
     FrameTrail trail;
     Facilities facilities = Facilities::absent();
     QString failure;
-    facilities.screen_grabber = make_x11_screen_grabber(&failure);
-    facilities.has_screen_grabber = keep_beneath && facilities.screen_grabber;
+    if (std::shared_ptr<ScreenGrabber> grabber = make_x11_screen_grabber(&failure);
+        grabber && keep_beneath)
+        facilities.screen_grabber = grabber;
+    // As the program chooses it at its start.
+    facilities.frame_window = probe_frame_window(facilities);
     OverlayWindow overlay(is_running, configuration, facilities, trail);
     std::vector<double> times;
     for (int i = 0; i < moves; ++i) {

@@ -54,8 +54,9 @@ void measure()
         std::printf("skipped: no X display (run under scripts/test-desktop.sh)\n");
         return;
     }
-    const Facilities facilities = probe_facilities();
-    if (!facilities.has_input_hooks || !facilities.has_cursor_position) {
+    Facilities facilities = probe_facilities();
+    facilities.frame_window = probe_frame_window(facilities);
+    if (!facilities.input_hooks->available() || !facilities.cursor_position->available()) {
         std::printf("skipped: no hooks or pointer query\n");
         return;
     }

@@ -1,7 +1,7 @@
 #include "bench_util.h"
 #include "core/diagnostics.h"
-#include "platform/null/null_backends.h"
-#include "records/record_format.h"
+#include "records/history_format.h"
+#include "records/record_store.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
 
@@ -55,10 +55,11 @@ qint64 write_history(int count, QSize size)
         QFile image(QStringLiteral("history/") + seq + QStringLiteral("_20250314093005.png"));
         if (image.open(QIODevice::WriteOnly))
             image.write(png);
-        lines += make_record_line(seq, QStringLiteral("L-Click"),
-                                  QStringLiteral("ボタン <%1> & \"名前\"").arg(n))
-                     .toUtf8() +
-                 '\n';
+        Record record;
+        record.number = n;
+        record.operation = QStringLiteral("L-Click");
+        record.caption = QStringLiteral("ボタン <%1> & \"名前\"").arg(n);
+        lines += format_history_line(record).toUtf8() + '\n';
     }
     QFile history(QStringLiteral("history/history.txt"));
     if (history.open(QIODevice::WriteOnly))
@@ -112,14 +113,16 @@ void run()
     QTemporaryDir small_dir;
     QTemporaryDir screen_dir;
     const QString previous = QDir::currentPath();
-    // Nothing is opened: the null opener answers from the event loop, which does not run here.
-    NullFileOpener opener;
+    // What an export does off the GUI thread: the store's reading of the history, then the
+    // report; nothing is opened.
     ScopedDiagnosticCapture quiet;
+    const auto html_export = [] { create_history_Html(RecordStore().read_history().records); };
+    const auto word_export = [] { create_history_Docx(RecordStore().read_history().records); };
 
     QDir::setCurrent(small_dir.path());
     const qint64 small_bytes = write_history(999, {80, 30});
-    const std::vector<double> html = time_runs(7, [&] { create_history_Html(opener); });
-    const std::vector<double> word = time_runs(5, [&] { create_history_Docx(opener).create(); });
+    const std::vector<double> html = time_runs(7, html_export);
+    const std::vector<double> word = time_runs(5, word_export);
     std::printf(
         "999 records of 80x30 px (%.1f MiB of PNG)      targets: HTML < 200 ms, Word < 1000 ms\n",
         small_bytes / 1048576.0);
@@ -147,7 +150,7 @@ void run()
 
     QDir::setCurrent(screen_dir.path());
     const qint64 screen_bytes = write_history(100, {1920, 1080});
-    const std::vector<double> screens = time_runs(5, [&] { create_history_Docx(opener).create(); });
+    const std::vector<double> screens = time_runs(5, word_export);
     std::printf("100 records of 1920x1080 px (%.1f MiB of PNG)   no target\n",
                 screen_bytes / 1048576.0);
     std::printf("    Word  history_report.docx  median %8.1f ms of %zu  (%.2f MiB), peak resident "

@@ -5,7 +5,7 @@
 #include "editing/record_deletion.h"
 #include "fakes/fake_prompts.h"
 #include "platform/facilities.h"
-#include "records/record_format.h"
+#include "records/history_format.h"
 #include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
@@ -17,8 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QProcess>
 #include <QSplitter>
@@ -92,7 +93,11 @@ void write_fixture(const QString &root, const Case &c)
         QFile image(root + "/history/" + seq + "_20250314093005.png");
         if (image.open(QIODevice::WriteOnly))
             image.write(png);
-        lines += make_record_line(seq, "L-Click", QStringLiteral("ボタン %1").arg(n)).toUtf8();
+        Record record;
+        record.number = n;
+        record.operation = QStringLiteral("L-Click");
+        record.caption = QStringLiteral("ボタン %1").arg(n);
+        lines += format_history_line(record).toUtf8();
         lines += '\n';
     }
     QFile history(root + "/history/history.txt");
@@ -102,7 +107,7 @@ void write_fixture(const QString &root, const Case &c)
 
 bool all_thumbnails_drawn(MainWindow &window, int records)
 {
-    const QList<ThumbnailWidget *> thumbs = window.records_panel().strip()->thumbnails();
+    const QList<ThumbnailWidget *> thumbs = window.findChild<ThumbnailStrip *>()->thumbnails();
     if (thumbs.size() < records)
         return false;
     for (const ThumbnailWidget *thumb : thumbs) {
@@ -220,22 +225,24 @@ void measure_in_this_process(const Case &c)
             stalls.push_back(watch.worst_ms());
         }
         settles.push_back(time_runs(1, [] { QApplication::processEvents(); })[0]);
-        if (store.thumbnail_refs().size() != c.records)
-            std::printf("  restored %lld of %d records\n",
-                        static_cast<long long>(store.thumbnail_refs().size()), c.records);
+        if (store.size() != c.records)
+            std::printf("  restored %lld of %d records\n", static_cast<long long>(store.size()),
+                        c.records);
         if (run == 0)
             resident_after_first = resident_mib();
 
         // Selecting older records in the list: the time the GUI thread is held, and the time
         // until the record's full picture is on view.
-        QListWidget *list = window->records_panel().list();
+        auto *list = window->findChild<QListView *>(QStringLiteral("list_widget"));
+        const RecordsPanel *panel = window->findChild<RecordsPanel *>();
         for (int row : {1, 7, 3, 20, 11}) {
             QElapsedTimer clock;
             clock.start();
-            list->clearSelection();
-            list->item(std::min(row, list->count() - 1))->setSelected(true);
+            list->selectionModel()->select(
+                list->model()->index(std::min(row, list->model()->rowCount() - 1), 0),
+                QItemSelectionModel::ClearAndSelect);
             selects.push_back(clock.nsecsElapsed() / 1e6);
-            while (window->records_panel().decoding() && clock.elapsed() < 5000)
+            while (panel->decoding() && clock.elapsed() < 5000)
                 QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             QApplication::processEvents();
             selects_shown.push_back(clock.nsecsElapsed() / 1e6);
@@ -249,9 +256,9 @@ void measure_in_this_process(const Case &c)
             splitter->setSizes({total - pane, pane});
             QApplication::processEvents();
             new_height.push_back(time_runs(1, [&] { window->adjust_thumbnails_by_sash(); })[0]);
-            for (const QString &seq : {QStringLiteral("001"), sequence_string(c.records)}) {
+            for (const qint64 number : {qint64(1), qint64(c.records)}) {
                 if (const ThumbnailWidget *thumb =
-                        window->records_panel().strip()->thumbnail(seq)) {
+                        window->findChild<ThumbnailStrip *>()->thumbnail(number)) {
                     if (const double d = thumbnail_difference(*thumb, full); d >= 0) {
                         differences += d;
                         ++compared;
@@ -262,11 +269,12 @@ void measure_in_this_process(const Case &c)
 
         // New records with the window full, as captures bring them.
         for (int i = 1; i <= 10; ++i) {
-            const QString seq = sequence_string(c.records + i);
+            Record record;
+            record.number = c.records + i;
+            record.operation = QStringLiteral("L-Click");
+            record.caption = QStringLiteral("新規");
             QImage image = full.copy();
-            adds.push_back(time_runs(1, [&] {
-                store.add(seq, image, make_record_line(seq, "L-Click", QStringLiteral("新規")));
-            })[0]);
+            adds.push_back(time_runs(1, [&] { store.add(record, image); })[0]);
             QElapsedTimer clock;
             clock.start();
             double worst = 0;
@@ -274,7 +282,8 @@ void measure_in_this_process(const Case &c)
                 worst = std::max(worst, time_runs(1, [] {
                                      QApplication::processEvents(QEventLoop::AllEvents);
                                  })[0]);
-                const ThumbnailWidget *thumb = window->records_panel().strip()->thumbnail(seq);
+                const ThumbnailWidget *thumb =
+                    window->findChild<ThumbnailStrip *>()->thumbnail(record.number);
                 if (thumb && !thumb->lbl_image->pixmap().isNull())
                     break;
                 QThread::msleep(1);
@@ -285,17 +294,16 @@ void measure_in_this_process(const Case &c)
             peak_after_first = peak_resident_mib();
         // Deleting half of the records at once, on a copy of the folder, in the last run.
         if (run == c.runs - 1 && c.records == 999) {
-            QStringList half;
+            QList<qint64> half;
             for (int n = 1; n <= c.records; n += 2)
-                half.append(sequence_string(n));
+                half.append(n);
             FakePrompts yes;
-            RecordDeletion deletion(store, window->records_panel(), yes, [] { return false; });
+            RecordDeletion deletion(store, yes, [] { return false; });
             deletion_ms = time_runs(1, [&] { deletion.delete_record(half); })[0];
             deleted = int(half.size());
-            if (store.thumbnail_refs().size() != c.records + 10 - deleted)
+            if (store.size() != c.records + 10 - deleted)
                 std::printf("  %lld records left, expected %d\n",
-                            static_cast<long long>(store.thumbnail_refs().size()),
-                            c.records + 10 - deleted);
+                            static_cast<long long>(store.size()), c.records + 10 - deleted);
         }
     }
     const auto worst = [](const std::vector<double> &v) {

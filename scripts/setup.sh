@@ -12,6 +12,7 @@ app_packages=(
   libzip-dev libpng-dev
   fonts-noto-cjk fonts-symbola adwaita-icon-theme xdg-utils
   kolourpaint
+  librsvg2-bin
 )
 test_packages=(
   libgtest-dev libgmock-dev
@@ -20,6 +21,7 @@ test_packages=(
   gnome-shell mutter xwayland pipewire gsettings-desktop-schemas libegl-mesa0 libgl1-mesa-dri
   gjs gir1.2-gtk-3.0
   python3-docx libreoffice-writer-nogui poppler-utils chromium nodejs npm
+  desktop-file-utils appstream lintian
 )
 
 packages=("${app_packages[@]}")

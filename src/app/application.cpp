@@ -1,6 +1,8 @@
 #include "application.h"
 
 #include "app/main_window.h"
+#include "app/records_folder.h"
+#include "app/start_options.h"
 #include "capture/recording_session.h"
 #include "core/constants.h"
 #include "core/diagnostics.h"
@@ -24,19 +26,41 @@
 
 namespace {
 
+// A start that cannot go on: the reason on standard output and, since a start from the menu has
+// no terminal to show it, in a message box when there is a screen to show one on.
+int refuse_start(int &argc, char **argv, const QString &reason, const QString &box_text,
+                 int exit_status)
+{
+    print_diagnostic(QStringLiteral("起動エラー"), reason);
+    // Without a display Qt ends the process instead of reporting.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return exit_status;
+    QApplication app(argc, argv);
+    // Nobody could close a box there.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("エラー"), box_text);
+    return exit_status;
+}
+
 // A second copy in the same folder would number its records independently of the first: lines
 // given twice, and images of one number and second written over each other.
-int refuse_busy_folder(int argc, char **argv)
+int refuse_busy_folder(int &argc, char **argv)
 {
     const QString folder = QDir::currentPath();
-    print_diagnostic(QStringLiteral("起動エラー"),
-                     QStringLiteral("%1 は実行中の別のトレビナが使用しています").arg(folder));
-    QApplication app(argc, argv);
-    QMessageBox::critical(nullptr, QStringLiteral("エラー"),
-                          QStringLiteral("このフォルダは実行中の別のトレビナが使用しています。\n%1"
-                                         "\n\n同じフォルダでは一つしか起動できません。")
-                              .arg(QDir::toNativeSeparators(folder)));
-    return 1;
+    return refuse_start(argc, argv,
+                        QStringLiteral("%1 は実行中の別のトレビナが使用しています").arg(folder),
+                        QStringLiteral("このフォルダは実行中の別のトレビナが使用しています。\n%1"
+                                       "\n\n同じフォルダでは一つしか起動できません。")
+                            .arg(QDir::toNativeSeparators(folder)),
+                        1);
+}
+
+int refuse_records_folder(int &argc, char **argv, const RecordsFolder &records)
+{
+    return refuse_start(argc, argv, records.error,
+                        QStringLiteral("記録フォルダを使用できません。\n%1").arg(records.error),
+                        records.exit_status);
 }
 
 // --install-gnome-extension: installs and switches on the GNOME Shell extension for the user,
@@ -71,15 +95,30 @@ int run_application(int argc, char **argv)
         if (qstrcmp(argv[i], "--install-gnome-extension") == 0)
             return install_extension_and_leave(argc, argv);
     }
+    StartOptions options = parse_start_options(argc, argv);
+    int &qt_argc = options.qt_argc;
+    char **qt_argv = options.qt_argv.data();
+    // Every file of the program is addressed relative to the working folder, so moving there
+    // first takes the lock, the settings, the history and the reports along.
+    const RecordsFolder records = prepare_records_folder(options);
+    if (!records.error.isEmpty())
+        return refuse_records_folder(qt_argc, qt_argv, records);
+    if (!records.path.isEmpty() && !QDir::setCurrent(records.path))
+        return refuse_records_folder(
+            qt_argc, qt_argv,
+            {QString(),
+             QStringLiteral("%1 に移動できません").arg(QDir::toNativeSeparators(records.path)),
+             EXIT_FOLDER_NOT_WRITABLE});
+
     // Before any file of the folder is read or written.
     const FolderLock folder_lock(QStringLiteral("."));
     if (folder_lock.state() == FolderLock::State::Busy)
-        return refuse_busy_folder(argc, argv);
+        return refuse_busy_folder(qt_argc, qt_argv);
     if (folder_lock.state() == FolderLock::State::Unavailable)
         print_diagnostic(QStringLiteral("フォルダロックエラー"), folder_lock.error());
 
     keep_freed_memory_small();
-    const Facilities facilities = probe_facilities();
+    Facilities facilities = probe_facilities();
 
     Configuration configuration;
     load_configuration(configuration);
@@ -88,7 +127,11 @@ int run_application(int argc, char **argv)
         print_diagnostic(QStringLiteral("履歴フォルダ作成エラー"),
                          QStringLiteral("%1 を作成できません").arg(IMG_DIR));
 
-    QApplication app(argc, argv);
+    // The window's class and the desktop entry's name, whatever the executable is called.
+    QApplication::setApplicationName(APPLICATION_ID);
+    QApplication::setDesktopFileName(APPLICATION_ID);
+    QApplication app(qt_argc, qt_argv);
+    facilities.frame_window = probe_frame_window(facilities);
     // A kill or the end of the session closes the window as the user would: the captures still
     // running finish and the settings are written. Made first so that it still holds while the
     // session waits for its captures at the end.
@@ -102,6 +145,8 @@ int run_application(int argc, char **argv)
     QObject::connect(&termination, &TerminationSignals::received, &window,
                      [&window] { window.close(); });
     session.create_overlay();
+    if (!records.path.isEmpty())
+        window.show_records_folder(records.path);
     window.show();
     QTimer::singleShot(200, &window, [&window, &facilities] {
         // The OCR engine takes most of a second to load: behind the window, not before it.

@@ -11,18 +11,20 @@
 #include "editing/record_menus.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
-#include "records/history_restore.h"
 #include "records/record_geometry.h"
+#include "records/record_list_model.h"
+#include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
-#include "reports/docx_report.h"
-#include "reports/html_report.h"
+#include "reports/report_export.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 #include "settings/settings_dialog.h"
 #include "settings/window_geometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -55,33 +57,38 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     // The restore ends when its last image has been decoded, after restore_history returned.
     connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
         if (restored > 0)
-            set_status_message(RESTORE_DONE_MESSAGE);
+            set_start_message(RESTORE_DONE_MESSAGE);
         show_desktop_need();
     });
     show_desktop_need();
 }
 
-// The edits that run on afterwards need the panel; they end first.
+// The edits that run on afterwards end before the store's views go.
 MainWindow::~MainWindow() = default;
 
 void MainWindow::connect_editing(Prompts &prompts)
 {
     const auto recording = [this] { return session.is_recording(); };
-    menus = new RecordMenus(*panel, store, recording, this);
-    deletion = std::make_unique<RecordDeletion>(store, *panel, prompts, recording);
-    bulk_edit = std::make_unique<BulkEdit>(store, *panel, prompts, this);
-    paint = std::make_unique<PaintEdit>(store, *panel, prompts, configuration.current_config,
-                                        facilities, recording);
+    menus = new RecordMenus(recording, this);
+    deletion = std::make_unique<RecordDeletion>(store, prompts, recording);
+    bulk_edit = std::make_unique<BulkEdit>(store, prompts, this);
+    paint = std::make_unique<PaintEdit>(store, prompts, facilities, recording);
+    reports = new ReportExport(store, facilities, this);
+    connect(panel, &RecordsPanel::list_menu_requested, menus, &RecordMenus::show_list_context_menu);
+    connect(panel, &RecordsPanel::viewer_menu_requested, menus,
+            &RecordMenus::show_main_image_context_menu);
+    connect(thumb_strip, &ThumbnailStrip::right_clicked, menus,
+            &RecordMenus::show_thumb_context_menu_at_seq);
     connect(menus, &RecordMenus::paint_requested, paint.get(), &PaintEdit::edit_image_with_paint);
-    connect(menus, &RecordMenus::html_requested, this,
-            [this] { run_html_creator(*facilities.file_opener); });
-    connect(menus, &RecordMenus::word_requested, this, &MainWindow::_run_docx_creator);
-    connect(menus, &RecordMenus::bulk_edit_requested, bulk_edit.get(),
-            &BulkEdit::open_bulk_edit_window);
+    connect(menus, &RecordMenus::html_requested, reports, &ReportExport::create_html);
+    connect(menus, &RecordMenus::word_requested, reports, &ReportExport::create_docx);
+    connect(menus, &RecordMenus::bulk_edit_requested, this,
+            [this] { bulk_edit->open_bulk_edit_window(panel->current_number()); });
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
     connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
     connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
     connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
+    connect(reports, &ReportExport::status_message, this, &MainWindow::set_status_message);
 }
 
 QString MainWindow::status_text() const
@@ -96,11 +103,23 @@ void MainWindow::set_status_message(const QString &text)
 
 void MainWindow::restore_history()
 {
-    if (const std::optional<QString> status =
-            load_history_on_startup(store, facilities.has_image_library))
-        set_status_message(*status);
+    if (const std::optional<QString> status = store.restore(facilities.has_image_library))
+        set_start_message(*status);
     // What the desktop lacks matters more than how the restore went.
     show_desktop_need();
+}
+
+void MainWindow::show_records_folder(const QString &folder)
+{
+    records_folder = QDir::toNativeSeparators(folder);
+    set_status_message(QStringLiteral("記録フォルダ: %1").arg(records_folder));
+}
+
+void MainWindow::set_start_message(const QString &text)
+{
+    set_status_message(records_folder.isEmpty()
+                           ? text
+                           : QStringLiteral("%1（記録フォルダ: %2）").arg(text, records_folder));
 }
 
 void MainWindow::toggle_capture()
@@ -163,22 +182,17 @@ void MainWindow::open_settings()
     if (!prompts->run(dialog))
         return;
     set_status_message(QStringLiteral("設定を保存し、反映しました。"));
-    configuration.show_frame_var = configuration.current_config.flag(QStringLiteral("show_frame"));
     adjust_thumbnails_by_sash();
-}
-
-void MainWindow::_run_docx_creator()
-{
-    run_docx_creator(*facilities.file_opener);
 }
 
 void MainWindow::adjust_thumbnails_by_sash()
 {
-    panel->adjust_thumbnails_by_sash();
+    thumb_strip->adjust_thumbnails_by_sash();
 }
 
 void MainWindow::on_splitter_moved(int, int)
 {
+    adjust_thumbnails_by_sash();
     panel->on_splitter_moved();
 }
 
@@ -192,7 +206,7 @@ void MainWindow::load_geometry_and_sash()
 {
     const ConfigMap &config = configuration.current_config;
     if (const std::optional<QRect> rect =
-            parse_win_geometry(config.text(QStringLiteral("win_geometry")))) {
+            parse_win_geometry(config.text(config_key::WIN_GEOMETRY))) {
         // A hand-edited size can ask for a window of gigabytes, or a place off every screen.
         QList<QRect> screens;
         for (const QScreen *screen : QGuiApplication::screens())
@@ -202,9 +216,9 @@ void MainWindow::load_geometry_and_sash()
 
     // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
     // room for thumbnails of the smallest height.
-    const int sash = parse_sash_pos(config.text(QStringLiteral("sash_pos")));
+    const int sash = parse_sash_pos(config.text(config_key::SASH_POS));
     const int smallest_strip =
-        panel->strip()->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
+        thumb_strip->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
     splitter->setSizes(
         fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
@@ -218,9 +232,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The client area's place, not the frame's: setGeometry puts the client area there, so the
     // window comes back where it was instead of moving by its frame at every start.
     const QRect client = geometry();
-    config.set(QStringLiteral("win_geometry"),
+    config.set(config_key::WIN_GEOMETRY,
                format_win_geometry(client.width(), client.height(), client.x(), client.y()));
-    config.set(QStringLiteral("sash_pos"), QString::number(splitter->sizes().value(0)));
+    config.set(config_key::SASH_POS, QString::number(splitter->sizes().value(0)));
     save_configuration(configuration);
 
     QCoreApplication::quit();

@@ -9,14 +9,17 @@ class PaintEdit;
 class Prompts;
 class RecordDeletion;
 class RecordMenus;
+class ReportExport;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QResizeEvent;
 class QSplitter;
+class RecordListModel;
 class RecordStore;
 class RecordingSession;
 class RecordsPanel;
+class ThumbnailStrip;
 struct Configuration;
 struct Facilities;
 
@@ -32,21 +35,21 @@ public:
                const Facilities &facilities, Prompts *prompts = nullptr);
     ~MainWindow() override;
 
-    RecordsPanel &records_panel() const { return *panel; }
     RecordMenus &record_menus() const { return *menus; }
     PaintEdit &paint_edit() const { return *paint; }
     QString status_text() const;
 
     // The records that earlier runs left on disk, shown once at start-up.
     void restore_history();
+    // A start in a folder other than the working one names it in the status text, also beside
+    // what the restore reports.
+    void show_records_folder(const QString &folder);
 
 public Q_SLOTS:
     void set_status_message(const QString &text);
     void toggle_capture();
     void adjust_thumbnails_by_sash();
     void on_splitter_moved(int pos, int index);
-    // The Word report from the list menu; its failures are printed, never thrown.
-    void _run_docx_creator();
     void open_settings();
     // The button that offers the desktop's missing piece (GNOME Shell's extension).
     void install_extension();
@@ -62,17 +65,21 @@ private:
     void show_recording_state(bool recording);
     // What the desktop lacks before anything can be recorded, in the status line.
     void show_desktop_need();
+    void set_start_message(const QString &text);
 
     Configuration &configuration;
     RecordStore &store;
     RecordingSession &session;
     const Facilities &facilities;
+    QString records_folder;
 
     QSplitter *splitter = nullptr;
     QLabel *lbl_global_status = nullptr;
     QPushButton *btn_toggle = nullptr;
     QPushButton *btn_settings = nullptr;
+    RecordListModel *record_model = nullptr;
     RecordsPanel *panel = nullptr;
+    ThumbnailStrip *thumb_strip = nullptr;
     CopyableLabel *lbl_status_text = nullptr;
     QLabel *lbl_status_state = nullptr;
     QPushButton *btn_install_extension = nullptr;
@@ -83,4 +90,5 @@ private:
     std::unique_ptr<RecordDeletion> deletion;
     std::unique_ptr<BulkEdit> bulk_edit;
     std::unique_ptr<PaintEdit> paint;
+    ReportExport *reports = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "app/styles.h"
 #include "main_window.h"
 #include "platform/facilities.h"
+#include "records/record_list_model.h"
+#include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
 #include "settings/configuration.h"
@@ -42,11 +44,18 @@ void MainWindow::init_ui()
     top_bar->addWidget(btn_settings);
     upper_layout->addLayout(top_bar);
 
-    panel = new RecordsPanel(store, configuration.current_config, facilities.has_image_library);
+    record_model = new RecordListModel(store, this);
+    panel = new RecordsPanel(store, *record_model, facilities.has_image_library);
     upper_layout->addWidget(panel);
     splitter->addWidget(upper_pane);
-    splitter->addWidget(panel->strip());
-    panel->strip()->show();
+    thumb_strip = new ThumbnailStrip(*record_model, configuration.current_config,
+                                     facilities.has_image_library);
+    splitter->addWidget(thumb_strip);
+    // The strip and the viewer show the same current record; a thumbnail's click makes it so.
+    connect(panel, &RecordsPanel::current_changed, thumb_strip,
+            &ThumbnailStrip::update_thumbnail_highlight);
+    connect(thumb_strip, &ThumbnailStrip::clicked, panel, &RecordsPanel::update_main_display);
+    connect(&store, &RecordStore::retouch_started, thumb_strip, &ThumbnailStrip::show_locked);
 
     lbl_status_text = new CopyableLabel(QStringLiteral("システム待機中..."));
     lbl_status_text->setObjectName(QStringLiteral("lbl_status_text"));

@@ -1,6 +1,15 @@
 #include "caption.h"
 
-#include "records/record_format.h"
+QString remove_all_whitespace(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out.append(c);
+    }
+    return out;
+}
 
 QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool remove_spaces)
 {

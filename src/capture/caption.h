@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// Every Unicode white-space character removed, the ideographic space included.
+QString remove_all_whitespace(const QString &text);
+
 // A caption is one line: line breaks and tabs become blanks; with remove_spaces every white-space
 // character goes (words run together), else the ends are trimmed. An empty text gives the
 // coordinate caption, which is not cleaned further.

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "capture/capture_settings.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 
 // One click on its way from the hook thread to a capture worker: the screen as grabbed at the
-// press, the capture rectangle and the click in that image's pixels (end exclusive), and the
-// operation type.
+// press, the capture rectangle and the click in that image's pixels (end exclusive), the
+// operation type, and the settings as they were at the press.
 struct CaptureRequest
 {
     QImage screenshot;
@@ -18,6 +20,7 @@ struct CaptureRequest
     int click_x = 0;
     int click_y = 0;
     QString op_type;
+    CaptureSettings settings = {};
     // A queued capture keeps only the part of the grab that it reads: where that part's pixel
     // (0, 0) lies in the grab, and the grab's size (empty: the screenshot is the whole grab).
     QPoint offset = {};

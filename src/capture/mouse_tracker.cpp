@@ -97,7 +97,8 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
         return;
     if (is_own_window(x, y))
         return;
-    if (!facilities.has_image_library || (snapshot.empty() && !facilities.has_screen_grabber))
+    if (!facilities.has_image_library ||
+        (snapshot.empty() && !facilities.screen_grabber->available()))
         return;
     try {
         const QImage image =
@@ -106,12 +107,11 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
                                  ? QRect(facilities.screen_grabber->image_origin(), image.size())
                                  : snapshot.screen;
         const QPoint origin = screen.topLeft();
-        const CaptureRect rect =
-            to_image_coordinates(capture_rect_for(config.text(QStringLiteral("target")), x, y,
-                                                  config.number(QStringLiteral("width"), 80),
-                                                  config.number(QStringLiteral("height"), 30),
-                                                  screen, *facilities.window_system),
-                                 origin);
+        const CaptureSettings settings = CaptureSettings::from(config);
+        const CaptureRect rect = to_image_coordinates(
+            capture_rect_for(settings.target, x, y, settings.width, settings.height, screen,
+                             *facilities.window_system),
+            origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
         CaptureRequest request{image,
                                saturate(rect.start_x),
@@ -120,7 +120,8 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
                                saturate(rect.end_y),
                                click.x(),
                                click.y(),
-                               operation_type(button)};
+                               operation_type(button),
+                               settings};
         // The desktop grabbed only the part the capture reads: the request says where it lies.
         if (!snapshot.empty()) {
             request.offset = snapshot.origin - origin;

@@ -6,9 +6,9 @@
 
 #include <exception>
 
-QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine &windows_ocr)
+QString run_windows_sdk_ocr(const QImage &image, OcrEngine &windows_ocr)
 {
-    if (!has_windows_ocr)
+    if (!windows_ocr.available())
         return QString();
     try {
         return windows_ocr.recognize(image);

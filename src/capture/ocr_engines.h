@@ -6,10 +6,10 @@
 #include <QPoint>
 #include <QString>
 
-// The first OCR engine. The Windows OCR runtime does not exist here, so with has_windows_ocr
-// false (always, on Linux) it returns "" at once without touching the image. With a runtime,
+// The first OCR engine. The Windows OCR runtime does not exist here, so its engine is the null
+// one (always, on Linux) and this returns "" at once without touching the image. With a runtime,
 // a failure prints "Windows OCR処理エラー: …" and gives "". Never throws.
-QString run_windows_sdk_ocr(const QImage &image, bool has_windows_ocr, OcrEngine &windows_ocr);
+QString run_windows_sdk_ocr(const QImage &image, OcrEngine &windows_ocr);
 
 // The second engine, Tesseract with the language set "jpn+eng" (fixed when the engine was
 // made). Gives the recognised text untrimmed; throws PlatformError, which the worker reports as

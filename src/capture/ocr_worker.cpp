@@ -12,11 +12,9 @@
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/platform_error.h"
-#include "records/record_format.h"
-#include "settings/config_store.h"
+#include "records/record_store.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace {
 
@@ -28,14 +26,14 @@ namespace {
 
 } // namespace
 
-OcrWorker::OcrWorker(const CaptureContext &context, const QString &seq,
-                     const CaptureRequest &request, const QList<FramePlacement> &frames)
-    : context(context), config(this->context.config), facilities(this->context.facilities),
-      screenshot(request.screenshot),
+OcrWorker::OcrWorker(const CaptureContext &context, qint64 number, const CaptureRequest &request,
+                     const QList<FramePlacement> &frames)
+    : context(context), facilities(this->context.facilities), screenshot(request.screenshot),
       screen_size(request.screen_size.isEmpty() ? request.screenshot.size() : request.screen_size),
       offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
-      click_y(request.click_y), op_type(request.op_type), seq_str(seq), frames(frames)
+      click_y(request.click_y), op_type(request.op_type), settings(request.settings),
+      record_number(number), seq_str(sequence_string(number)), frames(frames)
 {
 }
 
@@ -59,10 +57,6 @@ void OcrWorker::run()
 void OcrWorker::capture()
 {
     Q_EMIT status_signal(QStringLiteral("No.%1 処理中...").arg(seq_str));
-    const bool read_all = config.flag(QStringLiteral("read_all_in_border"));
-    const bool use_uia = config.flag(QStringLiteral("use_uia"));
-    const bool use_ocr = config.flag(QStringLiteral("use_ocr"));
-
     const QRect box = clamp_capture_rect({start_x, start_y, end_x, end_y}, screen_size);
     // Only a rectangle wholly right of or below the image leaves nothing to crop.
     if (box.isEmpty())
@@ -73,42 +67,52 @@ void OcrWorker::capture()
     if (crop.isNull())
         fail(QStringLiteral("画像を切り抜けません"));
     repair_frame(crop, box);
-    if (config.flag(QStringLiteral("capture_cursor")))
+    if (settings.capture_cursor)
         crop = draw_cursor_on_image(crop, click_x, click_y, box.x(), box.y(),
                                     *facilities.cursor_source);
     // From here on a failed record shows what it captured; the whole screenshot would cost
     // megabytes for every failure of a burst on a full disk.
     result_image = crop;
 
-    if (!QDir().mkpath(context.image_folder))
-        fail(QStringLiteral("%1 を作成できません").arg(context.image_folder));
-    const QString path = history_image_path(make_image_name(seq_str, QDateTime::currentDateTime()),
-                                            context.image_folder);
-    QString error;
+    char uia = settings.use_uia ? 'x' : '-';
+    char ocr = settings.use_ocr ? 'x' : '-';
+    const QString text = read_caption(crop, settings.read_all_in_border, uia, ocr);
+    Record record = record_of(clean_caption(text, click_x, click_y, settings.remove_spaces));
+    record.time_stamp = QDateTime::currentDateTime();
+
     // A record is whole only with its image and its line on disk; one without either would
     // look normal in the window and be gone at the next start, so it is shown as failed.
-    if (!write_png_file(crop, path, &error)) {
-        print_diagnostic(QStringLiteral("画像保存エラー"), error);
-        report_failure(QStringLiteral("画像保存エラー: %1").arg(error));
-        return;
+    QString error;
+    std::optional<QByteArray> png = encode_png(crop, &error);
+    std::optional<CommitFailure> failure =
+        png ? context.store.commit({record, crop, std::move(*png)})
+            : CommitFailure{CommitFailure::Stage::Image, error};
+    if (failure) {
+        switch (failure->stage) {
+        case CommitFailure::Stage::Folder:
+            fail(failure->error);
+        case CommitFailure::Stage::Image:
+            print_diagnostic(QStringLiteral("画像保存エラー"), failure->error);
+            report_failure(QStringLiteral("画像保存エラー: %1").arg(failure->error));
+            return;
+        case CommitFailure::Stage::Line:
+            // The image is whole and stays: the next start shows it with the placeholder
+            // operation.
+            print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), failure->error);
+            report_failure(QStringLiteral("履歴ファイル追記エラー: %1").arg(failure->error));
+            return;
+        }
     }
+    Q_EMIT finished_signal(record_number, status_tag(uia, ocr));
+}
 
-    char uia = use_uia ? 'x' : '-';
-    char ocr = use_ocr ? 'x' : '-';
-    const QString text = read_caption(crop, read_all, uia, ocr);
-
-    const QString caption =
-        clean_caption(text, click_x, click_y, config.flag(QStringLiteral("remove_spaces")));
-    const QString line = make_record_line(seq_str, op_type, caption);
-    if (!context.history.append(line, &error)) {
-        // The image is whole and stays: the next start shows it with the placeholder line.
-        print_diagnostic(QStringLiteral("履歴ファイル追記エラー"), error);
-        report_failure(QStringLiteral("履歴ファイル追記エラー: %1").arg(error));
-        return;
-    }
-    // The receiver gets its own QImage value; the pixels are shared until either side writes,
-    // and the worker writes no more.
-    Q_EMIT finished_signal(line, seq_str, crop, status_tag(uia, ocr), path);
+Record OcrWorker::record_of(const QString &caption) const
+{
+    Record record;
+    record.number = record_number;
+    record.operation = op_type;
+    record.caption = caption;
+    return record;
 }
 
 // The grab shows every mapped window, the frame overlay included. Its ring lies outside the box
@@ -116,7 +120,7 @@ void OcrWorker::capture()
 // behind, inside: those pixels are taken again once the windows beneath have repainted.
 void OcrWorker::repair_frame(QImage &crop, const QRect &box)
 {
-    if (frames.isEmpty() || !facilities.has_screen_grabber)
+    if (frames.isEmpty() || !facilities.screen_grabber->available())
         return;
     const QPoint origin = facilities.screen_grabber->image_origin();
     const QList<QPoint> stale = frame_pixels_in_crop(crop, box.topLeft() + origin, frames);
@@ -140,7 +144,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     if (uia != '-') {
         try {
             const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, facilities.has_uia_client, config);
+                click_x, click_y, *facilities.uia_client, settings.enable_header_fallback);
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -154,7 +158,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         const OcrStrip strip =
             read_all ? OcrStrip()
                      : ocr_strip(screenshot, click_x - offset.x(), click_y - offset.y(),
-                                 offset + (facilities.has_screen_grabber
+                                 offset + (facilities.screen_grabber->available()
                                                ? facilities.screen_grabber->image_origin()
                                                : QPoint()),
                                  frames);
@@ -163,10 +167,9 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
             fail(QStringLiteral("OCR 用の画像を用意できません"));
         dump_ocr_images(seq_str, read_all ? crop : strip.box, image);
         // A text without a letter or a digit is what a border or a box reads as: nothing.
-        if (facilities.has_windows_ocr) {
+        if (facilities.windows_ocr->available()) {
             try {
-                const QString result =
-                    run_windows_sdk_ocr(image, facilities.has_windows_ocr, *facilities.windows_ocr);
+                const QString result = run_windows_sdk_ocr(image, *facilities.windows_ocr);
                 if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
@@ -175,7 +178,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
                 print_diagnostic(QStringLiteral("Windows SDK OCR 失敗"), error_text(e));
             }
         }
-        if (text.isEmpty() && facilities.has_tesseract) {
+        if (text.isEmpty() && facilities.tesseract->available()) {
             try {
                 const QString result =
                     read_all ? run_tesseract_ocr(image, *facilities.tesseract)
@@ -197,9 +200,10 @@ void OcrWorker::report_failure(const QString &error)
 {
     // A failure here as well ends the worker without a record; its number stays used.
     try {
-        Q_EMIT finished_signal(
-            make_record_line(seq_str, op_type, QStringLiteral("エラーにより取得失敗")), seq_str,
-            result_image.isNull() ? screenshot : result_image, ERROR_TAG);
+        Record failed = record_of(QStringLiteral("エラーにより取得失敗"));
+        failed.state = RecordState::Failed;
+        context.store.commit({failed, result_image.isNull() ? screenshot : result_image, {}});
+        Q_EMIT finished_signal(record_number, ERROR_TAG);
         // After the result, whose own status text would otherwise hide the reason.
         Q_EMIT status_signal(QStringLiteral("エラーが発生しました: %1").arg(error));
     } catch (...) {

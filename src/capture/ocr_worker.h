@@ -2,50 +2,47 @@
 
 #include "capture/capture_request.h"
 #include "capture/frame_trail.h"
-#include "records/history_file.h"
+#include "records/record.h"
 
 #include <QImage>
 #include <QString>
 #include <QThread>
 
-class ConfigMap;
+class RecordStore;
 struct Facilities;
 
-// What every capture of a run shares: the settings it reads when it runs, the facilities, and
-// where its image and its history line go.
+// What every capture of a run shares: the facilities, and the store that takes the finished
+// capture.
 struct CaptureContext
 {
-    const ConfigMap &config;
     const Facilities &facilities;
-    QString image_folder;
-    HistoryFile history;
+    RecordStore &store;
 };
 
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
 
-// One capture's slow work: crop, arrow, PNG, caption, history line. The session runs it on one of
-// its capture threads; started as a thread of its own, it runs there.
+// One capture's slow work: crop, arrow, PNG encoding, caption; the finished capture goes to the
+// store, which writes it. The session runs it on one of its capture threads; started as a thread
+// of its own, it runs there.
 class OcrWorker : public QThread
 {
     Q_OBJECT
 public:
     // Made on the GUI thread with the sequence string the request took, so numbers follow the
     // order of the requests whatever order the workers finish in.
-    OcrWorker(const CaptureContext &context, const QString &seq, const CaptureRequest &request,
+    OcrWorker(const CaptureContext &context, qint64 number, const CaptureRequest &request,
               const QList<FramePlacement> &frames = {});
 
-    const QString &sequence() const { return seq_str; }
+    qint64 number() const { return record_number; }
 
     // The pipeline, on whichever thread calls it: the worker's own when started, or one of the
     // session's capture threads.
     void run() override;
 
 Q_SIGNALS:
-    // image_path: the file the image was saved to, so that the record need not hold it; empty
-    // for a failed record.
-    void finished_signal(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag, const QString &image_path = QString());
+    // The record is with the store; tag says which reader gave its caption, or ERROR.
+    void finished_signal(qint64 number, const QString &tag);
     void status_signal(const QString &text);
 
 private:
@@ -54,9 +51,9 @@ private:
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
     // The failed record: the failure entry, then the reason as the status text.
     void report_failure(const QString &error);
+    Record record_of(const QString &caption) const;
 
     const CaptureContext context;
-    const ConfigMap &config;
     const Facilities &facilities;
     // Implicitly shared: the hook thread let go of its reference when it queued the capture,
     // so this is the worker's own image without a copy on the GUI thread.
@@ -71,6 +68,8 @@ private:
     const int click_x;
     const int click_y;
     const QString op_type;
+    const CaptureSettings settings;
+    const qint64 record_number;
     const QString seq_str;
     // Where the frame overlay stood around the time of the click.
     const QList<FramePlacement> frames;

@@ -7,6 +7,7 @@
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
 #include "platform/platform_error.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QCursor>
@@ -66,7 +67,7 @@ OverlayWindow::OverlayWindow(const std::atomic<bool> &is_running,
 
 QPoint OverlayWindow::pointer_in_device_pixels() const
 {
-    if (facilities.has_cursor_position) {
+    if (facilities.cursor_position->available()) {
         if (const std::optional<QPoint> p = facilities.cursor_position->query())
             return *p;
     }
@@ -79,7 +80,7 @@ QPoint OverlayWindow::pointer_in_device_pixels() const
 bool OverlayWindow::wanted() const
 {
     return is_running && configuration.show_frame_var &&
-           configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect");
+           configuration.current_config.text(config_key::TARGET) == QLatin1String("rect");
 }
 
 void OverlayWindow::update_position()
@@ -101,16 +102,16 @@ void OverlayWindow::pointer_moved(QPoint device_position)
 void OverlayWindow::place_at(QPoint pointer)
 {
     const ConfigMap &config = configuration.current_config;
-    const qint64 line_width = config.number(QStringLiteral("line_width"), 2);
-    const QRect rect = frame_geometry(pointer, config.number(QStringLiteral("width"), 80),
-                                      config.number(QStringLiteral("height"), 30), line_width);
+    const qint64 line_width = config.number(config_key::LINE_WIDTH, 2);
+    const QRect rect = frame_geometry(pointer, config.number(config_key::WIDTH, 80),
+                                      config.number(config_key::HEIGHT, 30), line_width);
     if (rect.width() <= 0 || rect.height() <= 0) {
         hide_frame();
         return;
     }
     const int ring = frame_ring_width(line_width);
-    const QColor colour = frame_colour(config.text(QStringLiteral("line_color")));
-    if (facilities.pointer_frame->available()) {
+    const QColor colour = frame_colour(config.text(config_key::LINE_COLOR));
+    if (facilities.frame_window->drawn_by_desktop()) {
         show_desktop_frame(rect.translated(-pointer), ring, colour);
         return;
     }
@@ -124,11 +125,11 @@ void OverlayWindow::place_at(QPoint pointer)
         setPalette(colours);
     }
     // Taken while still uncovered, so that OCR can read what the frame will hide.
-    const QList<QImage> beneath = facilities.has_screen_grabber
+    const QList<QImage> beneath = facilities.screen_grabber->available()
                                       ? grab_beneath_ring(*facilities.screen_grabber, rect, ring,
                                                           frame_trail.recent(frame_clock_ms()))
                                       : QList<QImage>();
-    place_frame_window(*this, rect, ring, reshape);
+    facilities.frame_window->place(*this, rect, ring, reshape);
     placed = rect;
     placed_ring = ring;
     placed_colour = colour;
@@ -140,7 +141,7 @@ void OverlayWindow::show_desktop_frame(const QRect &relative_to_pointer, int rin
                                        const QColor &colour)
 {
     try {
-        facilities.pointer_frame->show(relative_to_pointer, ring, colour);
+        facilities.frame_window->follow_pointer(relative_to_pointer, ring, colour);
         desktop_frame_shown = true;
     } catch (const std::exception &e) {
         print_diagnostic(QStringLiteral("枠線表示エラー"), error_text(e));
@@ -152,7 +153,7 @@ void OverlayWindow::hide_frame()
     if (desktop_frame_shown) {
         desktop_frame_shown = false;
         try {
-            facilities.pointer_frame->hide();
+            facilities.frame_window->stop_following();
         } catch (const std::exception &e) {
             print_diagnostic(QStringLiteral("枠線表示エラー"), error_text(e));
         }

@@ -82,37 +82,3 @@ std::optional<QByteArray> encode_png(const QImage &image, QString *error)
     }
     return std::move(writer.out);
 }
-
-bool write_png_file(const QImage &image, const QString &path, QString *error)
-{
-    const std::optional<QByteArray> bytes = encode_png(image, error);
-    if (!bytes)
-        return false;
-    const QByteArray name = QFile::encodeName(path);
-    const auto fail = [&](int code) {
-        if (error)
-            *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
-        return false;
-    };
-    // Never over a file that is already there: it is not ours.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(errno);
-    int failure = 0;
-    for (qsizetype done = 0; done < bytes->size() && failure == 0;) {
-        const ssize_t n = ::write(fd, bytes->constData() + done, size_t(bytes->size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            failure = EIO;
-        else if (errno != EINTR)
-            failure = errno;
-    }
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0)
-        return true;
-    // A cut or empty image would come back as a record after a restart.
-    ::unlink(name.constData());
-    return fail(failure);
-}

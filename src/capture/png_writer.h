@@ -10,7 +10,3 @@
 // smaller file; on photographic content it stays fast at a moderately larger size.
 // RGB32 and RGB888 images become 8-bit RGB, images with alpha 8-bit RGBA.
 std::optional<QByteArray> encode_png(const QImage &image, QString *error = nullptr);
-
-// Writes the image to a new file at path: the whole image or no file. A file already there is
-// left alone and the write fails.
-bool write_png_file(const QImage &image, const QString &path, QString *error = nullptr);

@@ -2,13 +2,14 @@
 
 #include "capture/caption.h"
 #include "capture/capture_geometry.h"
+#include "capture/capture_settings.h"
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
-#include "records/record_format.h"
 #include "records/record_store.h"
+#include "settings/config_keys.h"
 #include "settings/configuration.h"
 
 #include <QMetaObject>
@@ -50,7 +51,7 @@ void RecordingSession::toggle_capture()
         // The flag goes on before the hooks start, so their first callbacks find it set.
         is_running = true;
         Q_EMIT recording_changed(true);
-        if (facilities.has_input_hooks)
+        if (facilities.input_hooks->available())
             start_hooks();
         if (overlay_window)
             overlay_window->update_position();
@@ -87,10 +88,8 @@ void RecordingSession::shutdown()
 void RecordingSession::start_hooks()
 {
     // The settings cannot change while recording: what a desktop grabs at presses is fixed now.
-    const ConfigMap &config = configuration.current_config;
-    const PressGrab grab = press_grab_for(config.text(QStringLiteral("target")),
-                                          config.number(QStringLiteral("width"), 80),
-                                          config.number(QStringLiteral("height"), 30));
+    const CaptureSettings settings = CaptureSettings::from(configuration.current_config);
+    const PressGrab grab = press_grab_for(settings.target, settings.width, settings.height);
     mouse_listener = facilities.input_hooks->create_mouse_hook(
         [this](int x, int y, MouseButton button, bool pressed, const PressSnapshot &snapshot) {
             handle_click(x, y, button, pressed, snapshot);
@@ -107,8 +106,9 @@ void RecordingSession::start_hooks()
     // The frame's settings cannot change while recording: without a frame, no motion is watched;
     // nor is it where the desktop moves the frame with the pointer itself.
     motion_listener.reset();
-    if (overlay_window && !facilities.pointer_frame->available() && configuration.show_frame_var &&
-        configuration.current_config.text(QStringLiteral("target")) == QLatin1String("rect")) {
+    if (overlay_window && !facilities.frame_window->drawn_by_desktop() &&
+        configuration.show_frame_var &&
+        configuration.current_config.text(config_key::TARGET) == QLatin1String("rect")) {
         motion_listener = facilities.input_hooks->create_motion_hook(
             [this](int x, int y) { queue_motion(x, y); });
         if (!motion_listener->start())
@@ -156,7 +156,7 @@ void RecordingSession::on_f8_press(Key key, const PressSnapshot &snapshot)
     std::optional<QPoint> position;
     if (!snapshot.empty())
         position = snapshot.pointer;
-    else if (facilities.has_cursor_position)
+    else if (facilities.cursor_position->available())
         position = facilities.cursor_position->query();
     if (!position)
         return;
@@ -174,11 +174,9 @@ bool RecordingSession::queue_capture(CaptureRequest request)
 
 void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
 {
-    const CaptureContext context{configuration.current_config, facilities, store.folder(),
-                                 store.history_file()};
     auto *worker =
-        new OcrWorker(context, store.take_next_sequence(), keep_what_the_capture_reads(request),
-                      frame_trail.recent(frame_clock_ms()));
+        new OcrWorker({facilities, store}, store.take_next_number(),
+                      keep_what_the_capture_reads(request), frame_trail.recent(frame_clock_ms()));
     connect(worker, &OcrWorker::finished_signal, this, &RecordingSession::on_ocr_finished);
     connect(worker, &OcrWorker::status_signal, this, &RecordingSession::status_message);
     workers.append(worker);
@@ -199,11 +197,7 @@ void RecordingSession::trigger_ocr_task(const CaptureRequest &request)
     });
 }
 
-void RecordingSession::on_ocr_finished(const QString &record_line, const QString &seq,
-                                       const QImage &image, const QString &tag,
-                                       const QString &image_path)
+void RecordingSession::on_ocr_finished(qint64, const QString &tag)
 {
-    const bool remove_spaces = configuration.current_config.flag(QStringLiteral("remove_spaces"));
-    store.add(seq, image, shown_record_line(record_line, remove_spaces), image_path);
     Q_EMIT status_message(capture_status_message(tag));
 }

@@ -21,8 +21,8 @@ struct Configuration;
 struct Facilities;
 
 // Recording on and off: the global hooks and F8, the frame overlay, and the capture workers with
-// their lifetime. Each click becomes a capture request, a worker turns it into a numbered image
-// and history line, and the finished record goes into the store. Lives on the GUI thread; only
+// their lifetime. Each click becomes a capture request, a worker turns it into a numbered record,
+// and the store writes it and shows it. Lives on the GUI thread; only
 // the recording flag and the mouse tracker are touched by the hook threads.
 class RecordingSession : public QObject
 {
@@ -55,9 +55,8 @@ public Q_SLOTS:
     void shutdown();
     // On the GUI thread: starts a worker for one click.
     void trigger_ocr_task(const CaptureRequest &request);
-    // A worker's result becomes a record.
-    void on_ocr_finished(const QString &record_line, const QString &seq, const QImage &image,
-                         const QString &tag, const QString &image_path = QString());
+    // A worker's record is with the store: the status text says how its caption was read.
+    void on_ocr_finished(qint64 number, const QString &tag);
 
 Q_SIGNALS:
     void recording_changed(bool recording);

@@ -81,10 +81,10 @@ QString trim_text(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client, bool has_uia_client,
-                                             const ConfigMap &config)
+std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client,
+                                             bool enable_header_fallback)
 {
-    if (!has_uia_client)
+    if (!client.available())
         return std::nullopt;
 
     UiaElementPtr element;
@@ -93,8 +93,7 @@ std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client, bo
         if (!element)
             return std::nullopt;
         const QString control_type = client.control_type_name(*element);
-        if (config.flag(QStringLiteral("enable_header_fallback")) &&
-            REFUSED_CONTROL_TYPES.contains(control_type)) {
+        if (enable_header_fallback && REFUSED_CONTROL_TYPES.contains(control_type)) {
             print_diagnostic(
                 QStringLiteral("[スマート判別] コントロールタイプが '%1' (列名) のため却下し、"
                                "OCRへ切り替えます。")

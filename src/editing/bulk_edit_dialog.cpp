@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -33,24 +32,6 @@ int half_floor(int value)
 
 } // namespace
 
-QStringList bulk_edit_row_order(const QStringList &lines)
-{
-    static const QRegularExpression decimal(QStringLiteral("\\A[0-9]+\\z"));
-    const auto first_field = [](const QString &line) {
-        return line.contains(u'\t') ? line.section(u'\t', 0, 0) : QString();
-    };
-    for (const QString &line : lines) {
-        const QString field = first_field(line);
-        if (line.contains(u'\t') && !decimal.match(field).hasMatch())
-            return lines;
-    }
-    QStringList ordered = lines;
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const QString &a, const QString &b) {
-        return first_field(a).toULongLong() > first_field(b).toULongLong();
-    });
-    return ordered;
-}
-
 QString cleaned_bulk_caption(const QString &text)
 {
     QString out = text.trimmed();
@@ -61,16 +42,19 @@ QString cleaned_bulk_caption(const QString &text)
     return out;
 }
 
-BulkEditDialog::BulkEditDialog(const QStringList &raw_lines,
-                               const std::optional<QString> &selected_seq, QWidget *parent)
-    : QDialog(parent), raw_lines(raw_lines), selected_seq(selected_seq)
+BulkEditDialog::BulkEditDialog(const QList<Record> &records,
+                               const std::optional<qint64> &selected_seq, QWidget *parent)
+    : QDialog(parent), selected_seq(selected_seq), parsed_data(records.cbegin(), records.cend())
 {
+    // Highest number first; the store holds one record per number.
+    std::sort(parsed_data.begin(), parsed_data.end(),
+              [](const Record &a, const Record &b) { return a.number > b.number; });
     setWindowTitle(QStringLiteral("履歴ログの一括文言編集"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(true);
     init_ui();
     adjust_geometry();
-    if (selected_seq && !selected_seq->isEmpty())
+    if (selected_seq)
         QTimer::singleShot(100, this, &BulkEditDialog::scroll_to_selected_item);
 }
 
@@ -91,22 +75,16 @@ void BulkEditDialog::init_ui()
     scroll_layout->setSpacing(6);
     scroll_layout->setAlignment(Qt::AlignTop);
 
-    for (const QString &line : bulk_edit_row_order(raw_lines)) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() < 2)
-            continue;
-        const Row row{fields[0], fields[1], fields.value(2)};
-        parsed_data.push_back(row);
-
+    for (const Record &row : parsed_data) {
         auto *row_widget = new QWidget;
         auto *row_layout = new QHBoxLayout(row_widget);
         row_layout->setContentsMargins(0, 2, 0, 2);
         row_layout->setSpacing(5);
-        auto *seq_label = new QLabel(QStringLiteral("[%1]").arg(row.seq));
+        auto *seq_label = new QLabel(QStringLiteral("[%1]").arg(sequence_string(row.number)));
         seq_label->setFixedWidth(45);
         seq_label->setStyleSheet(SEQ_STYLE);
         row_layout->addWidget(seq_label);
-        auto *action_label = new QLabel(QStringLiteral("%1 :").arg(row.action));
+        auto *action_label = new QLabel(QStringLiteral("%1 :").arg(row.operation));
         action_label->setFixedWidth(55);
         action_label->setStyleSheet(ACTION_STYLE);
         row_layout->addWidget(action_label);
@@ -115,8 +93,8 @@ void BulkEditDialog::init_ui()
         row_layout->addWidget(field);
         scroll_layout->addWidget(row_widget);
 
-        entry_widgets.insert(row.seq, field);
-        row_widgets.insert(row.seq, row_widget);
+        entry_widgets.insert(row.number, field);
+        row_widgets.insert(row.number, row_widget);
         fields_in_order.push_back(field);
     }
     scroll_area->setWidget(content);
@@ -167,13 +145,15 @@ void BulkEditDialog::scroll_to_selected_item()
 
 void BulkEditDialog::save_and_refresh()
 {
-    updated_lines.clear();
+    updated_records.clear();
     bool changed = false;
-    for (const Row &row : parsed_data) {
-        const QString caption = cleaned_bulk_caption(entry_widgets.value(row.seq)->text());
-        if (caption != row.caption)
+    for (const Record &row : parsed_data) {
+        Record updated = row;
+        updated.caption = cleaned_bulk_caption(entry_widgets.value(row.number)->text());
+        updated.extra_fields.clear();
+        if (updated.caption != row.caption)
             changed = true;
-        updated_lines.append(row.seq + u'\t' + row.action + u'\t' + caption);
+        updated_records.append(updated);
     }
     if (changed)
         accept();

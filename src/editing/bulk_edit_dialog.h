@@ -1,9 +1,10 @@
 #pragma once
 
+#include "records/record.h"
+
 #include <QDialog>
+#include <QList>
 #include <QMap>
-#include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -11,26 +12,23 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
-// One dialog with every record's caption, newest first; number and operation shown read-only.
-// Accepted only by a save that changed something; its lines are then the new record lines.
+// One dialog with every record's caption, highest number first; number and operation shown
+// read-only. Accepted only by a save that changed something; its records then carry the new
+// captions.
 class BulkEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    struct Row
-    {
-        QString seq;
-        QString action;
-        QString caption; // as it was when the dialog opened
-    };
-
-    explicit BulkEditDialog(const QStringList &raw_lines,
-                            const std::optional<QString> &selected_seq = std::nullopt,
+    explicit BulkEditDialog(const QList<Record> &records,
+                            const std::optional<qint64> &selected_seq = std::nullopt,
                             QWidget *parent = nullptr);
 
-    QStringList get_updated_lines() const { return updated_lines; }
-    const std::vector<Row> &rows() const { return parsed_data; }
-    QLineEdit *caption_field(const QString &seq) const { return entry_widgets.value(seq); }
+    // The rows' records with the captions as saved: trimmed, TAB, LF and CR each a blank, and
+    // no fields after the caption.
+    const QList<Record> &get_updated_records() const { return updated_records; }
+    // The rows, as they were when the dialog opened.
+    const std::vector<Record> &rows() const { return parsed_data; }
+    QLineEdit *caption_field(qint64 number) const { return entry_widgets.value(number); }
 
 public Q_SLOTS:
     void save_and_refresh();
@@ -40,22 +38,15 @@ private:
     void init_ui();
     void adjust_geometry();
 
-    QStringList raw_lines;
-    std::optional<QString> selected_seq;
-    QStringList updated_lines;
-    // Looked up by sequence string; the row order is parsed_data's.
-    QMap<QString, QLineEdit *> entry_widgets;
-    std::vector<Row> parsed_data;
+    std::optional<qint64> selected_seq;
+    QList<Record> updated_records;
+    QMap<qint64, QLineEdit *> entry_widgets;
+    std::vector<Record> parsed_data;
     QScrollArea *scroll_area = nullptr;
     QVBoxLayout *scroll_layout = nullptr;
-    QMap<QString, QWidget *> row_widgets;
+    QMap<qint64, QWidget *> row_widgets;
     std::vector<QLineEdit *> fields_in_order;
 };
-
-// Lines in row order: by the number of the first field, highest first, a line without a TAB
-// counting as 0; equal numbers, and all lines when any first field is not a decimal number,
-// keep the order given.
-QStringList bulk_edit_row_order(const QStringList &lines);
 
 // A caption as the dialog saves it: trimmed, then TAB, LF and CR each a blank.
 QString cleaned_bulk_caption(const QString &text);

@@ -6,22 +6,20 @@
 #include <QString>
 #include <functional>
 
-class ConfigMap;
 class PaintProcessThread;
 class Prompts;
 class RecordStore;
-class RecordsPanel;
 struct Facilities;
 
 // Retouching a record's image in the paint program: the record shows as locked while the
-// program is open, and the edited image once it closes. Several edits may run at once.
+// program is open, and the store takes the edited image once it closes. Several edits may run
+// at once.
 class PaintEdit : public QObject
 {
     Q_OBJECT
 public:
-    PaintEdit(RecordStore &store, RecordsPanel &panel, Prompts &prompts, const ConfigMap &config,
-              const Facilities &facilities, std::function<bool()> is_recording,
-              QObject *parent = nullptr);
+    PaintEdit(RecordStore &store, Prompts &prompts, const Facilities &facilities,
+              std::function<bool()> is_recording, QObject *parent = nullptr);
     // Stops waiting for the edits still open; their threads end before this returns.
     ~PaintEdit() override;
 
@@ -30,10 +28,9 @@ public:
     const QList<PaintProcessThread *> &running_edits() const { return threads; }
 
 public Q_SLOTS:
-    void edit_image_with_paint(const QString &seq_str, const QString &history_line);
+    void edit_image_with_paint(qint64 number);
     // path: the file the edited image was read from.
-    void on_paint_process_finished(const QString &seq_str, const QImage &image,
-                                   const QString &history_line, const QString &path);
+    void on_paint_process_finished(qint64 number, const QImage &image, const QString &path);
     void on_paint_process_error(const QString &err_msg);
 
 Q_SIGNALS:
@@ -41,9 +38,7 @@ Q_SIGNALS:
 
 private:
     RecordStore &store;
-    RecordsPanel &panel;
     Prompts &prompts;
-    const ConfigMap &config;
     const Facilities &facilities;
     std::function<bool()> is_recording;
     // Every edit whose thread still runs: a replaced paint_thread is not destroyed while it waits.

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-PaintProcessThread::PaintProcessThread(const QString &seq_str, const QString &img_path,
-                                       const QString &history_line, PaintProgram &paint_program,
-                                       bool has_image_library, QObject *parent)
-    : QThread(parent), seq_str(seq_str), img_path(QFileInfo(img_path).absoluteFilePath()),
-      history_line(history_line), paint_program(paint_program), has_image_library(has_image_library)
+PaintProcessThread::PaintProcessThread(qint64 number, const QString &img_path,
+                                       PaintProgram &paint_program, bool has_image_library,
+                                       QObject *parent)
+    : QThread(parent), number(number), img_path(QFileInfo(img_path).absoluteFilePath()),
+      paint_program(paint_program), has_image_library(has_image_library)
 {
 }
 
@@ -25,7 +25,7 @@ void PaintProcessThread::run()
         if (image.isNull())
             throw PlatformError(
                 QStringLiteral("%1 を読み込めません: %2").arg(img_path, reader.errorString()));
-        Q_EMIT finished_signal(seq_str, image, history_line);
+        Q_EMIT finished_signal(number, image);
     } catch (const std::exception &e) {
         Q_EMIT error_signal(error_text(e));
     }

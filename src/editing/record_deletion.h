@@ -1,35 +1,29 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
 #include <functional>
 
 class Prompts;
 class RecordStore;
-class RecordsPanel;
 
-// Deleting records for good after the user confirms: image files, history lines, thumbnails and
-// list entries. Refused while recording.
+// Deleting records for good after the user confirms: the store removes their image files,
+// history lines and records, and every view follows. Refused while recording.
 class RecordDeletion : public QObject
 {
     Q_OBJECT
 public:
-    RecordDeletion(RecordStore &store, RecordsPanel &panel, Prompts &prompts,
-                   std::function<bool()> is_recording, QObject *parent = nullptr);
+    RecordDeletion(RecordStore &store, Prompts &prompts, std::function<bool()> is_recording,
+                   QObject *parent = nullptr);
 
 public Q_SLOTS:
-    void delete_record(const QStringList &targets);
+    void delete_record(const QList<qint64> &targets);
 
 Q_SIGNALS:
     void status_message(const QString &text);
 
 private:
     RecordStore &store;
-    RecordsPanel &panel;
     Prompts &prompts;
     std::function<bool()> is_recording;
 };
-
-// The deletion list ordered by number, or by text when any entry is not a decimal number: its
-// first and last entries name the range in the texts.
-QStringList sorted_deletion_list(const QStringList &seqs);

@@ -5,8 +5,10 @@
 #include "gnome/gnome_backends.h"
 #include "null/null_backends.h"
 #include "process/spawned_paint_program.h"
+#include "qt/qt_frame_window.h"
 #include "tesseract/tesseract_backend.h"
 #include "x11/x11_backends.h"
+#include "x11/x11_frame_window.h"
 #include "xcursor/xcursor_source.h"
 #include "xdg/xdg_file_opener.h"
 
@@ -23,7 +25,7 @@ Facilities Facilities::absent()
     f.tesseract = std::make_shared<NullOcrEngine>();
     f.uia_client = std::make_shared<NullUiaClient>();
     f.window_system = std::make_shared<NullWindowSystem>();
-    f.pointer_frame = std::make_shared<NullPointerFrame>();
+    f.frame_window = std::make_shared<QtFrameWindow>();
     f.desktop_setup = std::make_shared<NullDesktopSetup>();
     f.cursor_source = std::make_shared<NullCursorSource>();
     f.paint_program = std::make_shared<NullPaintProgram>();
@@ -50,12 +52,11 @@ void report_absent(const QString &facility, const QString &reason)
 
 // Installs a probed backend, or reports the facility absent and keeps the null one.
 template <typename T>
-void settle(bool &flag, std::shared_ptr<T> &slot, std::shared_ptr<T> backend, bool disabled,
+void settle(std::shared_ptr<T> &slot, std::shared_ptr<T> backend, bool disabled,
             const QString &facility, const QString &failure, bool report = true)
 {
     static const QString forced = QStringLiteral("TOREBINA_DISABLE で無効化");
     if (backend && !disabled) {
-        flag = true;
         slot = std::move(backend);
         return;
     }
@@ -64,6 +65,17 @@ void settle(bool &flag, std::shared_ptr<T> &slot, std::shared_ptr<T> backend, bo
 }
 
 } // namespace
+
+std::shared_ptr<FrameWindow> probe_frame_window(const Facilities &facilities)
+{
+    // The desktop's own frame serves whatever the toolkit runs on: under GNOME Shell the window
+    // goes through Xwayland, where an X11 frame window could not follow the pointer.
+    if (facilities.frame_window->drawn_by_desktop())
+        return facilities.frame_window;
+    if (std::shared_ptr<FrameWindow> x11 = make_x11_frame_window())
+        return x11;
+    return std::make_shared<QtFrameWindow>();
+}
 
 Facilities probe_facilities()
 {
@@ -89,43 +101,42 @@ Facilities probe_facilities()
         x11.window_system = gnome.window_system;
         x11.cursor_position_failure = x11.input_hooks_failure = x11.screen_grabber_failure =
             gnome.failure;
-        if (gnome.pointer_frame)
-            f.pointer_frame = gnome.pointer_frame;
+        if (gnome.frame_window)
+            f.frame_window = gnome.frame_window;
         f.desktop_setup = gnome.desktop_setup;
     }
-    settle(f.has_cursor_position, f.cursor_position, x11.cursor_position, is_disabled("cursor"),
+    settle(f.cursor_position, x11.cursor_position, is_disabled("cursor"),
            QStringLiteral("カーソル位置の取得"), x11.cursor_position_failure);
-    settle(f.has_input_hooks, f.input_hooks, x11.input_hooks, is_disabled("hooks"),
+    settle(f.input_hooks, x11.input_hooks, is_disabled("hooks"),
            QStringLiteral("グローバル入力フック"), x11.input_hooks_failure);
     if (is_disabled("image")) {
         f.has_image_library = false;
         report_absent(QStringLiteral("画像ライブラリ"),
                       QStringLiteral("TOREBINA_DISABLE で無効化"));
     }
-    settle(f.has_screen_grabber, f.screen_grabber, x11.screen_grabber, is_disabled("grabber"),
+    settle(f.screen_grabber, x11.screen_grabber, is_disabled("grabber"),
            QStringLiteral("画面キャプチャ"), x11.screen_grabber_failure);
 
     if (!is_disabled("tesseract")) {
         TesseractProbe tesseract = probe_tesseract([](const QString &failure) {
             report_absent(QStringLiteral("Tesseract OCR エンジン"), failure);
         });
-        settle(f.has_tesseract, f.tesseract, tesseract.engine, false,
-               QStringLiteral("Tesseract OCR エンジン"), tesseract.failure);
+        settle(f.tesseract, tesseract.engine, false, QStringLiteral("Tesseract OCR エンジン"),
+               tesseract.failure);
     } else {
-        settle(f.has_tesseract, f.tesseract, std::shared_ptr<OcrEngine>(), true,
+        settle(f.tesseract, std::shared_ptr<OcrEngine>(), true,
                QStringLiteral("Tesseract OCR エンジン"), QString());
     }
     if (!is_disabled("uia")) {
         AtspiProbe atspi = probe_atspi(x11.window_system);
-        settle(f.has_uia_client, f.uia_client, atspi.client, false,
-               QStringLiteral("UI オートメーション (AT-SPI)"), atspi.failure);
+        settle(f.uia_client, atspi.client, false, QStringLiteral("UI オートメーション (AT-SPI)"),
+               atspi.failure);
     } else {
-        settle(f.has_uia_client, f.uia_client, std::shared_ptr<UiaClient>(), true,
+        settle(f.uia_client, std::shared_ptr<UiaClient>(), true,
                QStringLiteral("UI オートメーション (AT-SPI)"), QString());
     }
 
     // The window-manager queries are not reported when absent.
-    settle(f.has_window_system, f.window_system, x11.window_system, is_disabled("windows"),
-           QString(), QString(), false);
+    settle(f.window_system, x11.window_system, is_disabled("windows"), QString(), QString(), false);
     return f;
 }

@@ -64,8 +64,11 @@ class InputHook
 {
 public:
     virtual ~InputHook() = default;
-    // Starts delivery on a thread of the hook's own; false when it cannot start.
+    // Starts delivery on a thread of the hook's own; false when it cannot start. A hook starts
+    // once: after a start, failed or not, a new hook is made to listen again.
     virtual bool start() = 0;
+    // Whether start() may still be tried.
+    virtual bool can_start() const = 0;
     // Ends delivery; no callback runs after it returns. Safe to call twice.
     virtual void stop() = 0;
 };
@@ -74,6 +77,8 @@ class InputHooks
 {
 public:
     virtual ~InputHooks() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // grab: what a desktop that grabs at presses takes around each; the others ignore it.
     virtual std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click,
                                                          const PressGrab &grab) = 0;

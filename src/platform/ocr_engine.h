@@ -23,6 +23,8 @@ class OcrEngine
 {
 public:
     virtual ~OcrEngine() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // Begins, in the background, what makes the first recognition quick (an engine that loads
     // for long). Without it that recognition does the work itself.
     virtual void prepare() {}

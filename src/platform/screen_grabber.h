@@ -10,6 +10,8 @@ class ScreenGrabber
 {
 public:
     virtual ~ScreenGrabber() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // Throws PlatformError when the grab fails.
     virtual QImage grab_all() = 0;
     // The part of the screen in area (screen pixels), area's size; what lies off the screen is

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -21,6 +20,8 @@ class UiaClient
 {
 public:
     virtual ~UiaClient() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // The deepest element at a screen point, or nullptr when there is none.
     virtual UiaElementPtr element_from_point(int x, int y) = 0;
     // The control type under its UI Automation name, such as "Header" or "HeaderItem".

@@ -14,6 +14,8 @@ class WindowSystem
 {
 public:
     virtual ~WindowSystem() = default;
+    // Whether the facility is there; a null backend answers that it is not.
+    virtual bool available() const { return true; }
     // The window under a screen point, or nothing over the bare desktop. Throws PlatformError.
     virtual std::optional<NativeWindow> window_from_point(int x, int y) = 0;
     // The top-level (client) window that holds the given window. Throws PlatformError.

@@ -1,41 +1,25 @@
 #include "record_store.h"
 
 #include "core/diagnostics.h"
-#include "records/record_format.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <algorithm>
 
-namespace {
-
-// Ascending by the number of the first field, a line without a TAB counting as 0; equal
-// numbers keep their order.
-void sort_by_number(QList<HistoryLine> &lines)
-{
-    const auto number = [](const HistoryLine &line) {
-        return line.first_field().value_or(QString()).toLongLong();
-    };
-    std::stable_sort(lines.begin(), lines.end(), [&](const HistoryLine &a, const HistoryLine &b) {
-        return number(a) < number(b);
-    });
-}
-
-} // namespace
-
 RecordStore::RecordStore(const QString &folder, QObject *parent)
-    : QObject(parent), image_folder(folder), history_path(folder + QStringLiteral("/history.txt"))
+    : QObject(parent), image_folder(folder), history(history_file_path(folder))
 {
     qRegisterMetaType<DecodedImage>();
     connect(&loader, &ThumbnailLoader::ready, this, &RecordStore::on_loaded);
 }
 
-QString RecordStore::take_next_sequence()
+qint64 RecordStore::take_next_number()
 {
-    const QString seq = sequence_string(save_counter++);
-    pending.insert(seq);
-    return seq;
+    const qint64 number = save_counter++;
+    pending.insert(number);
+    return number;
 }
 
 void RecordStore::raise_counter_past(qint64 number)
@@ -45,34 +29,87 @@ void RecordStore::raise_counter_past(qint64 number)
 
 void RecordStore::raise_counter_past_disk()
 {
-    QDirIterator it(image_folder,
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const std::optional<QString> seq = match_record_image_name(it.nextFileInfo().fileName());
-        if (const std::optional<qint64> number = seq ? record_number(*seq) : std::nullopt)
-            raise_counter_past(*number);
-    }
-    if (const std::optional<QList<HistoryLine>> lines = history_file().read_lines()) {
+    for (const RecordImageFile &image : scan_record_images(image_folder))
+        raise_counter_past(image.number);
+    if (const std::optional<QList<HistoryLine>> lines = history.read_lines()) {
         for (const HistoryLine &line : *lines) {
-            const std::optional<QString> seq = line.first_field();
-            if (const std::optional<qint64> number = seq ? record_number(*seq) : std::nullopt)
+            if (const std::optional<qint64> number = history_line_number(line.bytes))
                 raise_counter_past(*number);
         }
     }
 }
 
-QStringList RecordStore::lines() const
+std::vector<RecordStore::Entry>::iterator RecordStore::locate(qint64 number)
 {
-    QStringList out;
-    out.reserve(table.size());
-    for (const RecordTable::Item &item : table.items())
-        out.append(item.second.line);
+    return std::lower_bound(entries.begin(), entries.end(), number,
+                            [](const Entry &e, qint64 n) { return e.record.number < n; });
+}
+
+std::vector<RecordStore::Entry>::const_iterator RecordStore::locate(qint64 number) const
+{
+    return const_cast<RecordStore *>(this)->locate(number);
+}
+
+RecordStore::Entry *RecordStore::entry(qint64 number)
+{
+    const auto it = locate(number);
+    return it != entries.end() && it->record.number == number ? &*it : nullptr;
+}
+
+const Record *RecordStore::find(qint64 number) const
+{
+    const Entry *e = const_cast<RecordStore *>(this)->entry(number);
+    return e ? &e->record : nullptr;
+}
+
+RecordImage RecordStore::picture(qint64 number) const
+{
+    const Entry *e = const_cast<RecordStore *>(this)->entry(number);
+    return e ? e->picture : RecordImage();
+}
+
+QList<Record> RecordStore::records() const
+{
+    QList<Record> out;
+    out.reserve(size());
+    for (const Entry &e : entries)
+        out.append(e.record);
     return out;
+}
+
+std::optional<qint64> RecordStore::highest_number() const
+{
+    if (entries.empty())
+        return std::nullopt;
+    return entries.back().record.number;
+}
+
+std::optional<CommitFailure> RecordStore::commit(FinishedCapture capture)
+{
+    Record &record = capture.record;
+    if (record.state != RecordState::Failed) {
+        if (!QDir().mkpath(image_folder))
+            return CommitFailure{CommitFailure::Stage::Folder,
+                                 QStringLiteral("%1 を作成できません").arg(image_folder)};
+        const QString path = QDir::cleanPath(image_folder + u'/' +
+                                             record_image_name(record.number, record.time_stamp));
+        QString error;
+        if (!write_record_image(path, capture.png, &error))
+            return CommitFailure{CommitFailure::Stage::Image, error};
+        record.image_file = path;
+        if (!history.append(record, &error))
+            return CommitFailure{CommitFailure::Stage::Line, error};
+    }
+    // The receiver's own QImage value; the pixels are shared until either side writes, and the
+    // worker writes no more.
+    QMetaObject::invokeMethod(
+        this, [this, record, image = capture.image] { add(record, image); }, Qt::QueuedConnection);
+    return std::nullopt;
 }
 
 // A small image is its own thumbnail source; a large one is scaled on the loader's threads, as
 // the GUI thread would spend tens of milliseconds on a full-screen one.
-RecordImage RecordStore::picture_of(const QString &seq, const QImage &image, const QString &path)
+RecordImage RecordStore::picture_of(qint64 number, const QImage &image, const QString &path)
 {
     const QSize box = thumbnail_source_box(screen_pixel_ratio());
     if (image.isNull() || (image.width() <= box.width() && image.height() <= box.height())) {
@@ -85,182 +122,255 @@ RecordImage RecordStore::picture_of(const QString &seq, const QImage &image, con
     }
     RecordImage picture = RecordImage::from_capture(image, path);
     const quint64 id = ++next_job;
-    jobs.insert(id, {seq, picture, QString()});
+    jobs.insert(id, {number, picture});
     loader.scale(id, image, box);
     return picture;
 }
 
-void RecordStore::add(const QString &seq, const QImage &image, const QString &line,
-                      const QString &path)
+void RecordStore::add(const Record &record, const QImage &image)
 {
-    pending.remove(seq);
-    const RecordImage picture = picture_of(seq, image, path);
-    table.insert_or_replace(seq, {picture, line});
-    Q_EMIT record_added({seq, picture, line});
+    pending.remove(record.number);
+    Entry added{record, picture_of(record.number, image, record.image_file)};
+    const auto it = locate(record.number);
+    if (it != entries.end() && it->record.number == record.number)
+        *it = std::move(added);
+    else
+        entries.insert(it, std::move(added));
+    Q_EMIT record_added(record.number);
 }
 
-void RecordStore::add_restored(const QList<StoredRecord> &records)
+StoredHistory RecordStore::read_history() const
 {
-    for (const StoredRecord &record : records) {
-        table.insert_or_replace(record.seq, {record.image, record.line});
-        if (const std::optional<qint64> number = record_number(record.seq))
-            raise_counter_past(*number);
+    StoredHistory out;
+    if (!history.exists()) {
+        out.missing = true;
+        return out;
     }
-    Q_EMIT records_restored(records);
-    restored = records;
+    QString error;
+    const std::optional<QList<HistoryLine>> lines = history.read_lines(&error);
+    if (!lines) {
+        out.error = error;
+        return out;
+    }
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const std::optional<QString> &text = (*lines)[i].text;
+        if (!text) {
+            out.error = QStringLiteral("%1: %2 行目は UTF-8 として読めません")
+                            .arg(history.path())
+                            .arg(i + 1);
+            return out;
+        }
+        if (std::optional<Record> record = parse_history_line(*text))
+            out.records.append(std::move(*record));
+    }
+    // Listing a folder it cannot open, the scan would find nothing without a word.
+    const QFileInfo folder(image_folder);
+    if (folder.isDir() && (!folder.isReadable() || !folder.isExecutable())) {
+        out.error = QStringLiteral("%1: フォルダを読み取れません").arg(image_folder);
+        return out;
+    }
+    QHash<qint64, RecordImageFile> first_images;
+    for (const RecordImageFile &image : scan_record_images(image_folder)) {
+        if (!first_images.contains(image.number))
+            first_images.insert(image.number, image);
+    }
+    for (Record &record : out.records) {
+        if (const auto it = first_images.constFind(record.number); it != first_images.cend()) {
+            record.image_file = it->path;
+            record.time_stamp = it->time_stamp;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> RecordStore::restore(bool has_image_library)
+{
+    // First, so that no way out below leaves numbers on disk to be given out again.
+    raise_counter_past_disk();
+    if (!history.exists())
+        return NO_HISTORY_MESSAGE;
+    QString error;
+    const std::optional<QList<HistoryLine>> lines = history.read_lines(&error);
+    if (!lines) {
+        print_diagnostic(QStringLiteral("履歴読込エラー"), error);
+        return std::nullopt;
+    }
+    // A later line of a number replaces an earlier one; blanks around a line are forgiven.
+    QHash<qint64, Record> recorded;
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const std::optional<QString> &text = (*lines)[i].text;
+        if (!text) {
+            print_diagnostic(
+                QStringLiteral("履歴読込エラー"),
+                QStringLiteral("%1 の %2 行目は UTF-8 として読み取れないため読み飛ばします")
+                    .arg(history.path())
+                    .arg(i + 1));
+            continue;
+        }
+        if (const std::optional<Record> record = parse_history_line(text->trimmed()))
+            recorded.insert(record->number, *record);
+    }
+    if (!QDir(image_folder).exists()) {
+        QDir().mkpath(image_folder);
+        return std::nullopt;
+    }
+
+    QList<RecordImageFile> images = scan_record_images(image_folder);
+    std::stable_sort(
+        images.begin(), images.end(),
+        [](const RecordImageFile &a, const RecordImageFile &b) { return a.number < b.number; });
+    std::vector<Entry> restored;
+    if (has_image_library) {
+        for (const RecordImageFile &image : std::as_const(images)) {
+            if (!restored.empty() && restored.back().record.number == image.number) {
+                print_diagnostic(
+                    QStringLiteral("復元エラー (通番 No.%1)").arg(sequence_string(image.number)),
+                    QStringLiteral("同じ通番の画像が複数あるため %1 は表示しません")
+                        .arg(restored.back().record.image_file));
+                restored.pop_back();
+            }
+            Record record = recorded.value(image.number);
+            if (!recorded.contains(image.number)) {
+                record.number = image.number;
+                record.operation = UNKNOWN_OPERATION;
+                record.state = RecordState::ImageOnly;
+            }
+            record.time_stamp = image.time_stamp;
+            record.image_file = image.path;
+            restored.push_back({record, RecordImage::from_file(image.path)});
+        }
+    }
+    for (const RecordImageFile &image : std::as_const(images))
+        raise_counter_past(image.number);
+    // Announced also when empty: the views drop what they showed before.
+    entries = std::move(restored);
+    Q_EMIT records_restored();
+
     restore_errors.clear();
+    restored_count = int(entries.size());
     // Newest first: the records on view at the left end of the strip fill in first, the newest
     // with its full image for the viewer.
     const QSize box = thumbnail_source_box(screen_pixel_ratio());
     bool first = true;
-    for (qsizetype i = records.size() - 1; i >= 0; --i) {
-        const StoredRecord &record = records[i];
-        if (record.image.path().isEmpty() || !record.image.source_pending())
-            continue;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const quint64 id = ++next_job;
-        jobs.insert(id, record);
-        restore_jobs.insert(id, int(i));
-        loader.decode(id, record.image.path(), box, first);
+        jobs.insert(id, {it->record.number, it->picture});
+        restore_jobs.insert(id);
+        loader.decode(id, it->picture.path(), box, first);
         first = false;
     }
     if (restore_jobs.isEmpty())
         finish_restore();
+    return std::nullopt;
 }
 
 void RecordStore::on_loaded(quint64 id, const DecodedImage &result)
 {
-    StoredRecord record = jobs.take(id);
-    const std::optional<int> restore_index =
-        restore_jobs.contains(id) ? std::optional<int>(restore_jobs.take(id)) : std::nullopt;
+    Job job = jobs.take(id);
+    const bool restoring_job = restore_jobs.remove(id);
+    // A record replaced or deleted meanwhile has nothing more to hear.
+    Entry *e = entry(job.number);
+    const bool current = e && e->picture == job.picture;
     if (result.error.isEmpty()) {
-        record.image.set_source(result.size, result.source);
-        Q_EMIT image_ready(record, result.full);
-    } else if (restore_index) {
-        restore_errors.insert(*restore_index, result.error);
+        job.picture.set_source(result.size, result.source);
+        if (current)
+            Q_EMIT image_ready(job.number, result.full);
+    } else if (restoring_job && current) {
+        restore_errors.append({job.number, result.error});
     }
-    if (restore_index && restore_jobs.isEmpty())
+    if (restoring_job && restore_jobs.isEmpty())
         finish_restore();
 }
 
 void RecordStore::finish_restore()
 {
-    QList<StoredRecord> failed;
-    for (auto it = restore_errors.cbegin(); it != restore_errors.cend(); ++it) {
-        const StoredRecord &record = restored[it.key()];
-        print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(record.seq), it.value());
-        failed.append(record);
-        Record *entry = table.find(record.seq);
-        if (!entry || !(entry->image == record.image))
-            continue;
-        // Of two files with one number the later one is in the table; when it fails, the
-        // earlier one takes its place, as if it had not been listed.
-        std::optional<StoredRecord> earlier;
-        for (int i = it.key() - 1; i >= 0 && !earlier; --i) {
-            if (restored[i].seq == record.seq && !restore_errors.contains(i))
-                earlier = restored[i];
-        }
-        if (earlier)
-            *entry = {earlier->image, earlier->line};
-        else
-            table.remove(record.seq);
+    std::sort(restore_errors.begin(), restore_errors.end());
+    QList<qint64> failed;
+    for (const auto &[number, error] : std::as_const(restore_errors)) {
+        print_diagnostic(QStringLiteral("復元エラー (通番 No.%1)").arg(sequence_string(number)),
+                         error);
+        if (const auto it = locate(number); it != entries.end() && it->record.number == number)
+            entries.erase(it);
+        failed.append(number);
     }
-    const int shown = int(restored.size() - failed.size());
-    restored.clear();
     restore_errors.clear();
     if (!failed.isEmpty())
         Q_EMIT restore_failed(failed);
-    Q_EMIT restore_finished(shown);
+    Q_EMIT restore_finished(restored_count - int(failed.size()));
 }
 
-void RecordStore::replace_line(const QString &seq, const QString &line)
+std::optional<QString> RecordStore::delete_records(const QList<qint64> &numbers)
 {
-    Record *record = table.find(seq);
-    if (!record)
-        return;
-    record->line = line;
-    Q_EMIT record_changed({seq, record->image, record->line});
-}
-
-void RecordStore::replace_image(const QString &seq, const QImage &image, const QString &path)
-{
-    Record *record = table.find(seq);
-    if (!record)
-        return;
-    record->image = picture_of(seq, image, path);
-    Q_EMIT record_changed({seq, record->image, record->line});
-}
-
-void RecordStore::remove(const QStringList &seqs)
-{
-    for (const QString &seq : seqs)
-        table.remove(seq);
-    Q_EMIT records_removed(seqs);
-}
-
-std::optional<QString> RecordStore::delete_records(const QStringList &seqs)
-{
-    // One listing for all of them: each takes the first name the folder lists for it, as
-    // get_image_path_by_seq would.
-    QHash<QString, QString> images;
-    const QSet<QString> wanted(seqs.cbegin(), seqs.cend());
-    QDirIterator it(image_folder,
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString name = it.nextFileInfo().fileName();
-        const QString seq = name.section(u'_', 0, 0);
-        if (name.contains(u'_') && name.endsWith(QStringLiteral(".png")) && wanted.contains(seq) &&
-            !images.contains(seq))
-            images.insert(seq, history_image_path(name, image_folder));
+    // One scan for all of them: each takes the first image the folder lists for it.
+    const QSet<qint64> wanted(numbers.cbegin(), numbers.cend());
+    QHash<qint64, QString> images;
+    for (const RecordImageFile &image : scan_record_images(image_folder)) {
+        if (wanted.contains(image.number) && !images.contains(image.number))
+            images.insert(image.number, image.path);
     }
-    for (const QString &seq : seqs) {
-        const QString path = images.value(seq);
+    for (const qint64 number : numbers) {
+        const QString path = images.value(number);
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
         QFile file(path);
         if (!file.remove())
-            return QStringLiteral("ファイル削除に失敗 (No.%1): %2").arg(seq, file.errorString());
+            return QStringLiteral("ファイル削除に失敗 (No.%1): %2")
+                .arg(sequence_string(number), file.errorString());
     }
-    const HistoryFile history = history_file();
-    if (QFileInfo::exists(history.path())) {
-        QString error;
-        // Every other line goes back as it was, a damaged one included.
-        const bool written = history.update(
-            [&](const QList<HistoryLine> &lines) {
-                QList<HistoryLine> kept;
-                for (const HistoryLine &line : lines) {
-                    const std::optional<QString> seq = line.first_field();
-                    if (!seq || !seqs.contains(*seq))
-                        kept.append(line);
-                }
-                return kept;
-            },
-            &error);
-        if (!written)
-            return QStringLiteral("履歴更新エラー: %1").arg(error);
-    }
-    remove(seqs);
+    QString error;
+    if (history.exists() && !history.remove(wanted, &error))
+        return QStringLiteral("履歴更新エラー: %1").arg(error);
+    std::erase_if(entries, [&](const Entry &e) { return wanted.contains(e.record.number); });
+    for (const qint64 number : numbers)
+        pending.remove(number);
+    Q_EMIT records_removed(numbers);
     return std::nullopt;
 }
 
-std::optional<QString> RecordStore::rewrite_history(const QStringList &lines,
-                                                    const QSet<QString> &keep)
+std::optional<QString> RecordStore::edit_captions(const QList<Record> &edited,
+                                                  const QSet<qint64> &keep)
 {
+    QList<qint64> changed;
+    for (const Record &record : edited) {
+        Entry *e = entry(record.number);
+        if (!e)
+            continue;
+        e->record.operation = record.operation;
+        e->record.caption = record.caption;
+        e->record.extra_fields = record.extra_fields;
+        // Its line is written now.
+        if (e->record.state == RecordState::ImageOnly)
+            e->record.state = RecordState::Saved;
+        changed.append(record.number);
+    }
+    Q_EMIT captions_changed(changed);
     QString error;
-    const bool written = history_file().update(
-        [&](const QList<HistoryLine> &old_lines) {
-            QList<HistoryLine> out;
-            for (const QString &line : lines)
-                out.append(HistoryLine::from_text(line));
-            for (const HistoryLine &line : old_lines) {
-                if (const std::optional<QString> seq = line.first_field();
-                    seq && keep.contains(*seq))
-                    out.append(line);
-            }
-            sort_by_number(out);
-            return out;
-        },
-        &error);
-    if (!written)
+    if (!history.rewrite(edited, keep, &error))
         return error;
     return std::nullopt;
+}
+
+std::optional<QString> RecordStore::find_image_file(qint64 number) const
+{
+    for (const RecordImageFile &image : scan_record_images(image_folder)) {
+        if (image.number == number)
+            return image.path;
+    }
+    return std::nullopt;
+}
+
+void RecordStore::begin_retouch(qint64 number)
+{
+    if (entry(number))
+        Q_EMIT retouch_started(number);
+}
+
+void RecordStore::retouch(qint64 number, const QImage &image, const QString &path)
+{
+    Entry *e = entry(number);
+    if (!e)
+        return;
+    e->record.image_file = path;
+    e->picture = picture_of(number, image, path);
+    Q_EMIT image_changed(number);
 }

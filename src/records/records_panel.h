@@ -1,78 +1,71 @@
 #pragma once
 
-#include "records/record_store.h"
+#include "records/record_image.h"
 #include "records/thumbnail_loader.h"
 
+#include <QList>
+#include <QPoint>
 #include <QWidget>
 #include <optional>
 
-class ConfigMap;
 class ImageViewer;
-class QListWidget;
-class ThumbnailStrip;
+class QListView;
+class RecordListModel;
+class RecordStore;
 
-// The records as the user sees them: the text list (newest at the top), the viewer with its zoom,
-// and the thumbnail strip (newest at the left), kept in step with a store. It only shows the
-// store; a record added to the store becomes the current one.
-//
-// The strip is a pane of its own that the window places in its splitter; until then it is a
-// child of the panel.
+// The caption list (newest at the top) and the viewer with its zoom, over the store's records.
+// It only shows them and reports what the user picks, by record number: a record the store
+// adds, restores or takes back from a retouch becomes the current one.
 class RecordsPanel : public QWidget
 {
     Q_OBJECT
 public:
-    RecordsPanel(RecordStore &store, const ConfigMap &config, bool has_image_library,
+    RecordsPanel(RecordStore &store, RecordListModel &model, bool has_image_library,
                  QWidget *parent = nullptr);
 
-    ImageViewer *viewer() const { return image_viewer; }
-    ThumbnailStrip *strip() const { return thumb_strip; }
-    QListWidget *list() const { return list_widget; }
+    // The record the viewer shows, if any.
+    const std::optional<qint64> &current_number() const { return current_selected_seq; }
+    // The records selected in the list, in the order the list reports them.
+    QList<qint64> selected_numbers() const;
 
-    // The record the viewer shows, if any, and the record line it was shown with.
-    const std::optional<QString> &selected_seq() const { return current_selected_seq; }
-    const QString &selected_line() const { return current_line; }
-
-    // Makes a record current: the viewer shows its image and its thumbnail is highlighted. A
-    // large picture is decoded off the GUI thread first; until it is ready the previous record
-    // stays current and on view.
-    void update_main_display(const RecordImage &image, const QString &record_line);
+    // Makes a record current: the viewer shows its image. A large picture is decoded off the
+    // GUI thread first; until it is ready the previous record stays current and on view.
+    void update_main_display(qint64 number);
     // The record waiting for its picture to be decoded, if any.
     bool decoding() const { return !awaited_image.isNull(); }
-    // No record is current any more; the viewer shows the text instead.
-    void clear_display(const QString &text);
-    void adjust_thumbnails_by_sash();
-    // After a splitter move: thumbnails refitted, and the viewer redrawn when at full size.
+    // After a splitter move: the viewer redrawn when at full size.
     void on_splitter_moved();
-    // The list rebuilt from these record lines, highest number at the top; nothing selected.
-    void rebuild_list(const QStringList &record_lines);
 
-public Q_SLOTS:
-    void on_list_select();
+Q_SIGNALS:
+    void current_changed(qint64 number);
+    // A right click on the list: the entry under the mouse and the list's selection.
+    void list_menu_requested(qint64 number, const QList<qint64> &selected, const QPoint &global);
+    // A right click on the viewer while it shows a record.
+    void viewer_menu_requested(qint64 number, const QPoint &global);
 
 private:
-    void on_record_added(const StoredRecord &record);
-    void on_records_restored(const QList<StoredRecord> &records);
-    void on_record_changed(const StoredRecord &record);
-    void on_records_removed(const QStringList &seqs);
-    void on_image_ready(const StoredRecord &record, const QImage &full);
-    void on_restore_failed(const QList<StoredRecord> &records);
+    void on_list_select();
+    void on_record_added(qint64 number);
+    void on_records_restored();
+    void on_records_removed();
+    void on_restore_failed(const QList<qint64> &numbers);
     void on_restore_finished(int restored);
-    void remove_list_entry(const QString &seq);
-    void show_current(const QImage &full, const QString &record_line);
+    void on_retouch_started();
+    void on_image_ready(qint64 number, const QImage &full);
+    void show_current(qint64 number, const QImage &full);
+    void clear_display(const QString &text);
     void decode_awaited();
     void on_viewer_decoded(const DecodedImage &result);
 
     RecordStore &store;
-    const ConfigMap &config;
+    RecordListModel &model;
     ImageViewer *image_viewer = nullptr;
-    QListWidget *list_widget = nullptr;
-    ThumbnailStrip *thumb_strip = nullptr;
-    std::optional<QString> current_selected_seq;
-    QString current_line;
-    // The record to show once its image is decoded, and the line to show it with. After a
-    // restore the newest record is current already while it waits.
+    QListView *list_widget = nullptr;
+    std::optional<qint64> current_selected_seq;
+    // The record to show once its image is decoded. After a restore the newest record is
+    // current already while it waits.
     RecordImage awaited_image;
-    QString awaited_line;
+    qint64 awaited_number = 0;
     // One decode at a time: a selection made while one runs waits for it, and only the last of
     // several such selections is decoded.
     ThumbnailLoader viewer_loader{1};

@@ -1,21 +1,23 @@
 #include "thumbnail_strip.h"
 
 #include "records/record_geometry.h"
+#include "records/record_list_model.h"
 #include "records/strip_layout.h"
 #include "records/thumbnail_widget.h"
+#include "settings/config_keys.h"
 #include "settings/config_store.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, QWidget *parent)
-    : QWidget(parent), config(config), has_image_library(has_image_library)
+ThumbnailStrip::ThumbnailStrip(const RecordListModel &model, const ConfigMap &config,
+                               bool has_image_library, QWidget *parent)
+    : QWidget(parent), model(model), config(config), has_image_library(has_image_library)
 {
     setObjectName(QStringLiteral("thumb_container"));
     pane_layout = new QVBoxLayout(this);
@@ -32,32 +34,98 @@ ThumbnailStrip::ThumbnailStrip(const ConfigMap &config, bool has_image_library, 
     thumb_layout->setSpacing(8);
     scroll_area->setWidget(scroll_area_widget);
     pane_layout->addWidget(scroll_area);
+
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { on_rows_inserted(first, last); });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { on_rows_removed(first, last); });
+    connect(&model, &QAbstractItemModel::modelReset, this, &ThumbnailStrip::on_reset);
+    connect(&model, &QAbstractItemModel::dataChanged, this, &ThumbnailStrip::on_data_changed);
+    on_reset();
 }
 
-void ThumbnailStrip::add_thumbnail_to_timeline(const RecordImage &image, const QString &seq,
-                                               const QString &record_line, bool refresh_layout)
+void ThumbnailStrip::on_rows_inserted(int first, int last)
 {
-    insert_thumbnail(image, seq, record_line, refresh_layout, false);
+    for (int row = first; row <= last; ++row)
+        insert_thumbnail(model.number_at(row), true);
 }
 
-void ThumbnailStrip::insert_thumbnail(const RecordImage &image, const QString &seq,
-                                      const QString &record_line, bool refresh_layout, bool older)
+void ThumbnailStrip::on_rows_removed(int first, int last)
 {
-    const int hint = int(config.number(QStringLiteral("thumb_height"), 60));
-    auto *thumb = new ThumbnailWidget(image, seq, record_line, hint, has_image_library);
+    for (int row = first; row <= last; ++row)
+        remove_thumbnail(model.number_at(row));
+}
+
+void ThumbnailStrip::on_reset()
+{
+    for (const QPointer<ThumbnailWidget> &thumb : std::as_const(thumbs)) {
+        if (thumb) {
+            thumb_layout->removeWidget(thumb);
+            thumb->deleteLater();
+        }
+    }
+    thumbs.clear();
+    adjust_thumbnails_by_sash();
+    const bool idle = waiting.isEmpty();
+    waiting.clear();
+    for (int row = 0; row < model.rowCount(); ++row)
+        waiting.append(model.number_at(row));
+    if (idle && !waiting.isEmpty())
+        fill_some();
+}
+
+void ThumbnailStrip::on_data_changed(const QModelIndex &top_left, const QModelIndex &bottom_right,
+                                     const QList<int> &roles)
+{
+    if (!roles.isEmpty() && !roles.contains(RecordListModel::ThumbnailRole))
+        return;
+    for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+        ThumbnailWidget *thumb = thumbnail(model.number_at(row));
+        if (!thumb)
+            continue;
+        const auto picture =
+            model.index(row).data(RecordListModel::ThumbnailRole).value<RecordImage>();
+        if (picture == thumb->image) {
+            // The picture's source is ready.
+            thumb->update_image_display();
+            continue;
+        }
+        // A new picture, a retouched one: drawn at the configured height until the next sizing
+        // pass.
+        thumb->image = picture;
+        thumb->set_height(int(config.number(config_key::THUMB_HEIGHT, 60)));
+    }
+}
+
+void ThumbnailStrip::insert_thumbnail(qint64 number, bool refresh_layout)
+{
+    if (thumbs.value(number))
+        return;
+    waiting.removeOne(number);
+    const int row = model.row_of(number);
+    const auto picture = model.index(row).data(RecordListModel::ThumbnailRole).value<RecordImage>();
+    const int hint = int(config.number(config_key::THUMB_HEIGHT, 60));
+    auto *thumb = new ThumbnailWidget(picture, number, hint, has_image_library);
     connect(thumb, &ThumbnailWidget::clicked, this, &ThumbnailStrip::clicked);
     connect(thumb, &ThumbnailWidget::right_clicked, this, &ThumbnailStrip::right_clicked);
     // A capture makes its record current before its thumbnail exists; the viewer's record should
     // still be the highlighted one.
-    thumb->set_selected(highlighted_seq == seq);
-    thumb_layout->insertWidget(position_by_number(seq, older), thumb);
-    // An older thumbnail of a number already shown stays outside the table.
-    if (!older || !thumbs.value(seq))
-        thumbs.insert(seq, thumb);
+    thumb->set_selected(highlighted == number);
+    thumb_layout->insertWidget(position_by_number(number), thumb);
+    thumbs.insert(number, thumb);
     if (refresh_layout)
         adjust_thumbnails_by_sash();
     else if (sized_height > 0)
         thumb->set_height(sized_height);
+}
+
+void ThumbnailStrip::remove_thumbnail(qint64 number)
+{
+    waiting.removeOne(number);
+    if (ThumbnailWidget *thumb = thumbs.take(number)) {
+        thumb_layout->removeWidget(thumb);
+        thumb->deleteLater();
+    }
 }
 
 // A thumbnail costs about a third of a millisecond to make, most of it its style sheets: made for
@@ -67,91 +135,26 @@ void ThumbnailStrip::fill_some()
     constexpr qint64 BUDGET_NS = 6'000'000;
     QElapsedTimer clock;
     clock.start();
-    while (!waiting.isEmpty() && clock.nsecsElapsed() < BUDGET_NS) {
-        const Waiting next = waiting.takeLast();
-        insert_thumbnail(next.image, next.seq, next.line, false, true);
-    }
+    while (!waiting.isEmpty() && clock.nsecsElapsed() < BUDGET_NS)
+        insert_thumbnail(waiting.first(), false);
     if (!waiting.isEmpty())
         QTimer::singleShot(0, this, &ThumbnailStrip::fill_some);
 }
 
-void ThumbnailStrip::set_record(const QString &seq, const RecordImage &image,
-                                const QString &record_line)
+void ThumbnailStrip::show_locked(qint64 number)
 {
-    if (ThumbnailWidget *thumb = thumbnail(seq)) {
-        thumb->image = image;
-        thumb->history_line = record_line;
-    }
-}
-
-// The thumbnail of the table's entry nearly always; one left outside the table by a second file
-// with its number is looked for.
-ThumbnailWidget *ThumbnailStrip::thumbnail_of(const QString &seq, const RecordImage &image) const
-{
-    ThumbnailWidget *mapped = thumbnail(seq);
-    if (!mapped)
-        return nullptr; // not made yet: nothing of this number is in the strip
-    if (mapped->image == image)
-        return mapped;
-    for (ThumbnailWidget *thumb : thumbnails()) {
-        if (thumb->image == image)
-            return thumb;
-    }
-    return nullptr;
-}
-
-void ThumbnailStrip::image_ready(const QString &seq, const RecordImage &image)
-{
-    if (ThumbnailWidget *thumb = thumbnail_of(seq, image))
-        thumb->update_image_display();
-}
-
-bool ThumbnailStrip::remove_thumbnail_of(const QString &seq, const RecordImage &image)
-{
-    if (waiting.removeIf([&](const Waiting &w) { return w.image == image; }) > 0)
-        return true;
-    ThumbnailWidget *thumb = thumbnail_of(seq, image);
-    if (!thumb)
-        return false;
-    thumb_layout->removeWidget(thumb);
-    thumb->deleteLater();
-    if (thumbs.value(seq) == thumb) {
-        thumbs.remove(seq);
-        // The other file with this number is the table's entry again.
-        for (ThumbnailWidget *other : thumbnails()) {
-            if (other->seq_str == seq)
-                thumbs.insert(seq, other);
-        }
-    }
-    return true;
-}
-
-void ThumbnailStrip::show_text(const QString &seq, const QString &text)
-{
-    if (ThumbnailWidget *thumb = thumbnail(seq)) {
+    if (ThumbnailWidget *thumb = thumbnail(number)) {
         thumb->lbl_image->clear();
-        thumb->lbl_image->setText(text);
+        thumb->lbl_image->setText(QStringLiteral("ロック中"));
     }
 }
 
-void ThumbnailStrip::remove_thumbnails(const QStringList &seqs)
+void ThumbnailStrip::update_thumbnail_highlight(qint64 number)
 {
-    const QSet<QString> gone(seqs.cbegin(), seqs.cend());
-    waiting.removeIf([&](const Waiting &w) { return gone.contains(w.seq); });
-    for (const QString &seq : seqs) {
-        if (ThumbnailWidget *thumb = thumbs.take(seq)) {
-            thumb_layout->removeWidget(thumb);
-            thumb->deleteLater();
-        }
-    }
-}
-
-void ThumbnailStrip::update_thumbnail_highlight(const QString &seq)
-{
-    highlighted_seq = seq;
+    highlighted = number;
     for (auto it = thumbs.cbegin(); it != thumbs.cend(); ++it) {
         if (*it)
-            (*it)->set_selected(it.key() == seq);
+            (*it)->set_selected(it.key() == number);
     }
 }
 
@@ -175,19 +178,16 @@ void ThumbnailStrip::adjust_thumbnails_by_sash()
     }
 }
 
-// Left of every thumbnail of the same number or lower, so the strip reads highest number first
-// whatever order the records come in; an older one (the restore's, made newest first) goes right
-// of those of its own number.
-int ThumbnailStrip::position_by_number(const QString &seq, bool older) const
+// Left of every thumbnail of a lower number, so the strip reads highest number first whatever
+// order the thumbnails are made in.
+int ThumbnailStrip::position_by_number(qint64 number) const
 {
-    const qint64 number = seq.toLongLong();
     int low = 0;
     int high = thumb_layout->count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
         const auto *thumb = qobject_cast<ThumbnailWidget *>(thumb_layout->itemAt(middle)->widget());
-        const qint64 other = thumb ? thumb->seq_str.toLongLong() : 0;
-        if (thumb && (other > number || (older && other == number)))
+        if (thumb && thumb->number > number)
             low = middle + 1;
         else
             high = middle;
@@ -195,9 +195,9 @@ int ThumbnailStrip::position_by_number(const QString &seq, bool older) const
     return low;
 }
 
-ThumbnailWidget *ThumbnailStrip::thumbnail(const QString &seq) const
+ThumbnailWidget *ThumbnailStrip::thumbnail(qint64 number) const
 {
-    return thumbs.value(seq);
+    return thumbs.value(number);
 }
 
 QList<ThumbnailWidget *> ThumbnailStrip::thumbnails() const

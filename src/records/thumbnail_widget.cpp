@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "records/image_rendering.h"
+#include "records/record.h"
 #include "records/record_geometry.h"
 
 #include <QLabel>
@@ -9,11 +10,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-ThumbnailWidget::ThumbnailWidget(const RecordImage &image, const QString &seq_str,
-                                 const QString &history_line, int height_hint,
+ThumbnailWidget::ThumbnailWidget(const RecordImage &image, qint64 number, int height_hint,
                                  bool has_image_library, QWidget *parent)
-    : QWidget(parent), image(image), seq_str(seq_str), history_line(history_line),
-      height_hint(height_hint), has_image_library(has_image_library)
+    : QWidget(parent), image(image), number(number), height_hint(height_hint),
+      has_image_library(has_image_library)
 {
     // The constructor takes the hint as it is; only set_height enforces the lower bound.
     apply_fixed_size();
@@ -26,7 +26,7 @@ ThumbnailWidget::ThumbnailWidget(const RecordImage &image, const QString &seq_st
     update_image_display();
     layout->addWidget(lbl_image, 1);
 
-    lbl_text = new QLabel(QStringLiteral("No.%1").arg(seq_str));
+    lbl_text = new QLabel(QStringLiteral("No.%1").arg(sequence_string(number)));
     lbl_text->setAlignment(Qt::AlignCenter);
     lbl_text->setStyleSheet(THUMB_CAPTION_STYLE);
     layout->addWidget(lbl_text);
@@ -100,9 +100,9 @@ void ThumbnailWidget::set_selected(bool selected)
 void ThumbnailWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT clicked(image, history_line);
+        Q_EMIT clicked(number);
     else if (event->button() == Qt::RightButton)
-        Q_EMIT right_clicked(seq_str);
+        Q_EMIT right_clicked(number);
 }
 
 void ThumbnailWidget::apply_fixed_size()

@@ -16,23 +16,21 @@ inline const QString THUMB_STYLE_SELECTED =
 inline const QString THUMB_CAPTION_STYLE = QStringLiteral(
     "font-size: 9px; font-weight: bold; background-color: #f5f5f5; border-top: 1px solid #ccc;");
 
-// One record in the thumbnail strip. It keeps its own picture and record line, so a click shows
-// what it was made with even after its record table entry was replaced. It is drawn from the
-// picture's small source, and stays empty until that source is made.
+// One record in the thumbnail strip, drawn from its picture's small source; it stays empty until
+// that source is made. Clicks say which record by its number.
 class ThumbnailWidget : public QWidget
 {
     Q_OBJECT
 public:
-    ThumbnailWidget(const RecordImage &image, const QString &seq_str, const QString &history_line,
-                    int height_hint = 60, bool has_image_library = true, QWidget *parent = nullptr);
+    ThumbnailWidget(const RecordImage &image, qint64 number, int height_hint = 60,
+                    bool has_image_library = true, QWidget *parent = nullptr);
 
     void update_image_display();
     void set_height(int h);
     void set_selected(bool selected);
 
     RecordImage image;
-    QString seq_str;
-    QString history_line;
+    const qint64 number;
     int height_hint;
     // Hides QWidget::layout() on purpose: the strip code reaches it under this name.
     QVBoxLayout *layout = nullptr;
@@ -40,8 +38,8 @@ public:
     QLabel *lbl_text = nullptr;
 
 Q_SIGNALS:
-    void clicked(const RecordImage &image, const QString &history_line);
-    void right_clicked(const QString &seq_str);
+    void clicked(qint64 number);
+    void right_clicked(qint64 number);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -2,9 +2,7 @@
 
 #include "core/constants.h"
 #include "core/diagnostics.h"
-#include "history_input.h"
-#include "platform/platform_error.h"
-#include "records/record_format.h"
+#include "records/history_format.h"
 #include "report_error.h"
 
 #include <QDir>
@@ -183,20 +181,26 @@ void write_page(const QString &path, const QString &page)
 
 } // namespace
 
-QString build_history_page(const QStringList &lines, const ImageAddressLookup &find_image)
+QString build_history_page(const QList<Record> &records, const QString &page_folder)
 {
+    const QDir page_dir(page_folder);
     QStringList menu_links;
     QStringList rows;
-    for (const QString &line : lines) {
-        const std::optional<QString> seq = match_record_line(line);
-        if (!seq)
-            continue;
-        QStringList fields = line.split(u'\t');
+    for (const Record &record : records) {
+        const QString seq = sequence_string(record.number);
+        QStringList fields = history_fields(record);
         for (QString &field : fields)
             field = escape_field(field);
-        menu_links.append(QStringLiteral("        <a href=\"#no-%1\">").arg(*seq) +
+        menu_links.append(QStringLiteral("        <a href=\"#no-%1\">").arg(seq) +
                           fields.join(u' ') + QStringLiteral("</a>"));
-        rows.append(build_row(*seq, fields, find_image(*seq)));
+        // An address relative to the page, with forward slashes on every platform.
+        const std::optional<QString> image =
+            record.image_file.isEmpty()
+                ? std::nullopt
+                : std::optional<QString>(
+                      QStringLiteral("./") +
+                      page_dir.relativeFilePath(QFileInfo(record.image_file).absoluteFilePath()));
+        rows.append(build_row(seq, fields, image));
     }
     if (rows.isEmpty()) {
         return build_page(
@@ -206,28 +210,13 @@ QString build_history_page(const QStringList &lines, const ImageAddressLookup &f
     return build_page(menu_links.join(NL), rows.join(NL));
 }
 
-void create_history_Html(FileOpener &opener, const QString &input_folder,
-                         const QString &output_file)
+void create_history_Html(const QList<Record> &records, const QString &output_file)
 {
-    const QString input_file =
-        QDir::toNativeSeparators(input_folder + QStringLiteral("/history.txt"));
-    if (!QFileInfo::exists(input_file)) {
-        print_diagnostic(QStringLiteral("エラー: %1 が見つかりません。").arg(input_file));
-        return;
-    }
-    const QStringList lines = read_history_lines(input_file);
+    write_page(output_file, build_history_page(records, QFileInfo(output_file).absolutePath()));
+}
 
-    const RecordImageListing listing(input_folder);
-    const auto find_image_by_number = [&](const QString &seq) -> std::optional<QString> {
-        const std::optional<QString> name = listing.find(seq);
-        if (!name)
-            return std::nullopt;
-        // An address relative to the page, with forward slashes on every platform.
-        return QStringLiteral("./") + input_folder + u'/' + *name;
-    };
-    write_page(output_file, build_history_page(lines, find_image_by_number));
-    print_diagnostic(QStringLiteral("成功: %1 を修正・更新しました。").arg(output_file));
-
+void open_html_report(FileOpener &opener, const QString &output_file)
+{
     const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
     if (!QFileInfo::exists(absolute_path)) {
         print_diagnostic(QStringLiteral("エラー: %1 が見つかりません。").arg(output_file));
@@ -244,13 +233,4 @@ void create_history_Html(FileOpener &opener, const QString &input_folder,
                            "に保存されています。")
                 .arg(output_file, message, absolute_path));
     });
-}
-
-void run_html_creator(FileOpener &opener)
-{
-    try {
-        create_history_Html(opener);
-    } catch (const std::exception &e) {
-        print_diagnostic(QStringLiteral("HTML作成中にエラーが発生しました"), error_text(e));
-    }
 }

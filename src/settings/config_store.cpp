@@ -3,6 +3,7 @@
 #include "core/constants.h"
 #include "core/diagnostics.h"
 #include "ini_parser.h"
+#include "settings/config_keys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,35 +11,34 @@
 
 namespace {
 
-const QString DEVELOPER_KEY = QStringLiteral("enable_header_fallback");
-
 struct KeyDefault
 {
-    const char *key;
+    const QString &key;
     ConfigMap::Value value;
 };
 
 const std::vector<KeyDefault> &key_defaults()
 {
+    using namespace config_key;
     static const std::vector<KeyDefault> defaults = {
-        {"win_geometry", QStringLiteral("760x660+100+100")},
-        {"sash_pos", QStringLiteral("450")},
-        {"thumb_height", qint64(60)},
-        {"show_frame", QStringLiteral("True")},
-        {"target", QStringLiteral("rect")},
-        {"width", qint64(80)},
-        {"height", qint64(30)},
-        {"line_width", qint64(2)},
-        {"line_color", QStringLiteral("red")},
-        {"capture_cursor", QStringLiteral("True")},
-        {"use_ocr", QStringLiteral("True")},
-        {"use_uia", QStringLiteral("True")},
-        {"ocr_all_text", QStringLiteral("True")},
-        {"remove_spaces", QStringLiteral("True")},
-        {"auto_translate", QStringLiteral("False")},
-        {"bg_fast_load", QStringLiteral("True")},
-        {"read_all_in_border", QStringLiteral("False")},
-        {"enable_header_fallback", QStringLiteral("False")},
+        {WIN_GEOMETRY, QStringLiteral("760x660+100+100")},
+        {SASH_POS, QStringLiteral("450")},
+        {THUMB_HEIGHT, qint64(60)},
+        {SHOW_FRAME, QStringLiteral("True")},
+        {TARGET, QStringLiteral("rect")},
+        {WIDTH, qint64(80)},
+        {HEIGHT, qint64(30)},
+        {LINE_WIDTH, qint64(2)},
+        {LINE_COLOR, QStringLiteral("red")},
+        {CAPTURE_CURSOR, QStringLiteral("True")},
+        {USE_OCR, QStringLiteral("True")},
+        {USE_UIA, QStringLiteral("True")},
+        {OCR_ALL_TEXT, QStringLiteral("True")},
+        {REMOVE_SPACES, QStringLiteral("True")},
+        {AUTO_TRANSLATE, QStringLiteral("False")},
+        {BG_FAST_LOAD, QStringLiteral("True")},
+        {READ_ALL_IN_BORDER, QStringLiteral("False")},
+        {ENABLE_HEADER_FALLBACK, QStringLiteral("False")},
     };
     return defaults;
 }
@@ -78,7 +78,7 @@ std::optional<qint64> parse_whole_number(const QString &text)
 ConfigMap::ConfigMap()
 {
     for (const KeyDefault &d : key_defaults())
-        entries.push_back({QString::fromLatin1(d.key), d.value});
+        entries.push_back({d.key, d.value});
 }
 
 ConfigMap::ConfigMap(const ConfigMap &other)
@@ -101,7 +101,7 @@ const QStringList &ConfigMap::keys()
     static const QStringList list = [] {
         QStringList l;
         for (const KeyDefault &d : key_defaults())
-            l.append(QString::fromLatin1(d.key));
+            l.append(d.key);
         return l;
     }();
     return list;
@@ -110,7 +110,7 @@ const QStringList &ConfigMap::keys()
 bool ConfigMap::is_number_key(const QString &key)
 {
     for (const KeyDefault &d : key_defaults()) {
-        if (key == QLatin1String(d.key))
+        if (key == d.key)
             return std::holds_alternative<qint64>(d.value);
     }
     return false;
@@ -199,7 +199,7 @@ SettingsLoad load_settings_from_ini(ConfigMap &config, bool &show_frame_var, con
 
     if (const IniSection *settings = parsed.document->section(QStringLiteral("Settings"))) {
         for (const QString &key : ConfigMap::keys()) {
-            if (key == DEVELOPER_KEY)
+            if (key == config_key::ENABLE_HEADER_FALLBACK)
                 continue;
             const std::optional<QString> text = settings->value(key);
             if (!text)
@@ -219,10 +219,11 @@ SettingsLoad load_settings_from_ini(ConfigMap &config, bool &show_frame_var, con
         }
     }
     if (const IniSection *developer = parsed.document->section(QStringLiteral("developer"))) {
-        if (const std::optional<QString> text = developer->value(DEVELOPER_KEY))
-            config.set(DEVELOPER_KEY, *text);
+        if (const std::optional<QString> text =
+                developer->value(config_key::ENABLE_HEADER_FALLBACK))
+            config.set(config_key::ENABLE_HEADER_FALLBACK, *text);
     }
-    show_frame_var = config.flag(QStringLiteral("show_frame"));
+    show_frame_var = config.flag(config_key::SHOW_FRAME);
     return SettingsLoad::Loaded;
 }
 
@@ -233,7 +234,7 @@ QByteArray settings_file_bytes(const ConfigMap &config)
     for (const QString &key : ConfigMap::keys()) {
         const QString line =
             key + QStringLiteral(" = ") + config.text(key) + QLatin1String(LINE_END);
-        (key == DEVELOPER_KEY ? developer : settings) += line;
+        (key == config_key::ENABLE_HEADER_FALLBACK ? developer : settings) += line;
     }
     return (settings + QLatin1String(LINE_END) + developer + QLatin1String(LINE_END)).toUtf8();
 }

@@ -1,5 +1,6 @@
 #include "settings_dialog.h"
 
+#include "settings/config_keys.h"
 #include "settings/config_store.h"
 #include "settings/configuration.h"
 
@@ -159,29 +160,27 @@ void SettingsDialog::init_ui()
 void SettingsDialog::set_initial_values()
 {
     const ConfigMap &config = configuration.current_config;
-    chk_show_frame->setChecked(config.flag(QStringLiteral("show_frame")));
-    chk_capture_cursor->setChecked(config.flag(QStringLiteral("capture_cursor")));
-    const qsizetype target = TARGETS.indexOf(config.text(QStringLiteral("target")));
+    chk_show_frame->setChecked(config.flag(config_key::SHOW_FRAME));
+    chk_capture_cursor->setChecked(config.flag(config_key::CAPTURE_CURSOR));
+    const qsizetype target = TARGETS.indexOf(config.text(config_key::TARGET));
     cmb_target->setCurrentIndex(target > 0 ? int(target) : 0);
-    chk_use_ocr->setChecked(config.flag(QStringLiteral("use_ocr")));
-    chk_use_uia->setChecked(config.flag(QStringLiteral("use_uia")));
-    chk_read_all->setChecked(config.flag(QStringLiteral("read_all_in_border")));
-    chk_remove_spaces->setChecked(config.flag(QStringLiteral("remove_spaces")));
+    chk_use_ocr->setChecked(config.flag(config_key::USE_OCR));
+    chk_use_uia->setChecked(config.flag(config_key::USE_UIA));
+    chk_read_all->setChecked(config.flag(config_key::READ_ALL_IN_BORDER));
+    chk_remove_spaces->setChecked(config.flag(config_key::REMOVE_SPACES));
     // A stored value outside a slider's range shows as it is; the slider holds the nearer end.
-    const qint64 width = config.number(QStringLiteral("width"));
+    const qint64 width = config.number(config_key::WIDTH);
     ent_width_val->setText(QString::number(width));
     sld_width->setValue(int(std::clamp<qint64>(width, sld_width->minimum(), sld_width->maximum())));
-    const qint64 height = config.number(QStringLiteral("height"));
+    const qint64 height = config.number(config_key::HEIGHT);
     ent_height_val->setText(QString::number(height));
     sld_height->setValue(
         int(std::clamp<qint64>(height, sld_height->minimum(), sld_height->maximum())));
-    if (const int colour = cmb_color->findText(config.text(QStringLiteral("line_color")));
-        colour >= 0)
+    if (const int colour = cmb_color->findText(config.text(config_key::LINE_COLOR)); colour >= 0)
         cmb_color->setCurrentIndex(colour);
-    if (const int thick = cmb_thick->findText(config.text(QStringLiteral("line_width")));
-        thick >= 0)
+    if (const int thick = cmb_thick->findText(config.text(config_key::LINE_WIDTH)); thick >= 0)
         cmb_thick->setCurrentIndex(thick);
-    ent_thumb_h->setText(config.text(QStringLiteral("thumb_height")));
+    ent_thumb_h->setText(config.text(config_key::THUMB_HEIGHT));
 }
 
 void SettingsDialog::connect_fields()
@@ -210,23 +209,25 @@ void SettingsDialog::on_height_text_changed(const QString &text)
 
 void SettingsDialog::save_settings()
 {
-    ConfigMap &config = configuration.current_config;
-    config.set(QStringLiteral("show_frame"), flag_text(chk_show_frame->isChecked()));
-    config.set(QStringLiteral("capture_cursor"), flag_text(chk_capture_cursor->isChecked()));
-    config.set(QStringLiteral("use_ocr"), flag_text(chk_use_ocr->isChecked()));
-    config.set(QStringLiteral("use_uia"), flag_text(chk_use_uia->isChecked()));
-    config.set(QStringLiteral("read_all_in_border"), flag_text(chk_read_all->isChecked()));
-    config.set(QStringLiteral("remove_spaces"), flag_text(chk_remove_spaces->isChecked()));
-    config.set(QStringLiteral("target"),
-               TARGETS.value(cmb_target->currentIndex(), TARGETS.first()));
-    config.set(QStringLiteral("width"), qint64(sld_width->value()));
-    config.set(QStringLiteral("height"), qint64(sld_height->value()));
-    config.set(QStringLiteral("line_color"), cmb_color->currentText());
-    config.set(QStringLiteral("line_width"), qint64(cmb_thick->currentText().toInt()));
+    // Changed on a copy and put in place at once: a capture taking its settings meanwhile gets
+    // the old ones or the new ones, never a mixture.
+    ConfigMap config = configuration.current_config;
+    config.set(config_key::SHOW_FRAME, flag_text(chk_show_frame->isChecked()));
+    config.set(config_key::CAPTURE_CURSOR, flag_text(chk_capture_cursor->isChecked()));
+    config.set(config_key::USE_OCR, flag_text(chk_use_ocr->isChecked()));
+    config.set(config_key::USE_UIA, flag_text(chk_use_uia->isChecked()));
+    config.set(config_key::READ_ALL_IN_BORDER, flag_text(chk_read_all->isChecked()));
+    config.set(config_key::REMOVE_SPACES, flag_text(chk_remove_spaces->isChecked()));
+    config.set(config_key::TARGET, TARGETS.value(cmb_target->currentIndex(), TARGETS.first()));
+    config.set(config_key::WIDTH, qint64(sld_width->value()));
+    config.set(config_key::HEIGHT, qint64(sld_height->value()));
+    config.set(config_key::LINE_COLOR, cmb_color->currentText());
+    config.set(config_key::LINE_WIDTH, qint64(cmb_thick->currentText().toInt()));
     if (const std::optional<qint64> thumb = parse_field_number(ent_thumb_h->text());
         thumb && *thumb >= 30 && *thumb <= 120)
-        config.set(QStringLiteral("thumb_height"), *thumb);
-    configuration.show_frame_var = config.flag(QStringLiteral("show_frame"));
-    save_settings_to_ini(config, settings_path);
+        config.set(config_key::THUMB_HEIGHT, *thumb);
+    configuration.current_config = config;
+    configuration.show_frame_var = config.flag(config_key::SHOW_FRAME);
+    save_configuration(configuration, settings_path);
     accept();
 }

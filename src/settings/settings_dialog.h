@@ -11,8 +11,9 @@ class QSlider;
 struct Configuration;
 
 // The capture and reading options of the configuration map, edited in one modal dialog. Saving
-// writes the map and the settings file at once; every reader picks the new values up the next
-// time it reads them.
+// writes the map, then the settings file through save_configuration, as the window's close does,
+// so a file that did not load is kept before it is written over; every reader picks the new
+// values up the next time it reads them.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,8 +56,8 @@ TEST(MainWindow, FirstWindowShowsTheStoppedState)
     EXPECT_EQ(zoom->maximum(), 400);
     EXPECT_EQ(zoom->value(), 100);
     EXPECT_EQ(w.widget<QLabel>("lbl_zoom_val")->text(), "100%");
-    auto *list = w.widget<QListWidget>("list_widget");
-    EXPECT_EQ(list->count(), 0);
+    auto *list = w.widget<QListView>("list_widget");
+    EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(w.strip().isEmpty());
     EXPECT_EQ(w.widget<QScrollArea>("scroll_area")->horizontalScrollBarPolicy(),

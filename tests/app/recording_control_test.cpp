@@ -16,7 +16,8 @@ struct Recorder : TestWorld
     explicit Recorder(bool with_hooks = true)
     {
         use_fake_input();
-        facilities.has_input_hooks = with_hooks;
+        if (!with_hooks)
+            facilities.input_hooks = Facilities::absent().input_hooks;
         config().set("capture_cursor", QStringLiteral("False"));
     }
     QPushButton *toggle() { return widget<QPushButton>("btn_toggle"); }
@@ -24,11 +25,9 @@ struct Recorder : TestWorld
     // The record lines in number order, once every capture has finished.
     QStringList finished_lines(int count)
     {
-        process_events_until([&] {
-            return store().thumbnail_refs().size() >= count &&
-                   session().running_workers().isEmpty();
-        });
-        QStringList lines = store().lines();
+        process_events_until(
+            [&] { return store().size() >= count && session().running_workers().isEmpty(); });
+        QStringList lines = stored_lines();
         lines.sort();
         return lines;
     }
@@ -126,7 +125,7 @@ TEST(RecordingControl, HookClicksAndF8BecomeRecords)
 TEST(RecordingControl, F8NeedsTheCursorPosition)
 {
     Recorder r;
-    r.facilities.has_cursor_position = false;
+    r.facilities.cursor_position = Facilities::absent().cursor_position;
     r.cursor->position = QPoint(900, 500);
     r.toggle()->click();
     r.hooks->keyboard_hooks[0]->on_key(Key::F8, {});
@@ -194,8 +193,8 @@ TEST(RecordingControl, NoMotionIsWatchedWhereTheDesktopMovesTheFrame)
     EXPECT_EQ(r.hooks->motion_hooks.size(), 1u);
     r.toggle()->click();
 
-    const auto frame = std::make_shared<FakePointerFrame>();
-    r.facilities.pointer_frame = frame;
+    const auto frame = std::make_shared<FakeDesktopFrame>();
+    r.facilities.frame_window = frame;
     r.toggle()->click();
     EXPECT_EQ(r.hooks->motion_hooks.size(), 1u);
     EXPECT_TRUE(frame->shown);

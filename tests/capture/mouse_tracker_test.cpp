@@ -49,9 +49,7 @@ struct Tracker
     {
         grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
         grabber->image.fill(Qt::white);
-        facilities.has_screen_grabber = true;
         facilities.screen_grabber = grabber;
-        facilities.has_window_system = true;
         facilities.window_system = windows;
         windows->windows = {
             {70, QRect(200, 150, 300, 200), 0, MAIN}, // a button inside the main window
@@ -127,7 +125,7 @@ TEST(MouseTracker, ClicksThatRecordNothing)
     EXPECT_EQ(t.grabber->grabs, 0);
 
     Tracker no_grabber;
-    no_grabber.facilities.has_screen_grabber = false;
+    no_grabber.facilities.screen_grabber = Facilities::absent().screen_grabber;
     ScopedDiagnosticCapture capture;
     EXPECT_TRUE(no_grabber.click(1500, 900).empty());
     EXPECT_TRUE(capture.lines().isEmpty());
@@ -169,7 +167,7 @@ TEST(MouseTracker, APictureTakenAtThePressIsUsedAsItIs)
     EXPECT_EQ(QPoint(request.click_x, request.click_y), QPoint(1500, 900));
 
     // Without a grabber of its own the program still records what the desktop took.
-    t.facilities.has_screen_grabber = false;
+    t.facilities.screen_grabber = Facilities::absent().screen_grabber;
     request = {};
     tracker.handle_click(10, 10, MouseButton::Left, true, snapshot);
     EXPECT_EQ(request.screenshot, snapshot.image);

@@ -1,5 +1,5 @@
-#include "core/diagnostics.h"
 #include "capture/ocr_engines.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_ocr_engine.h"
 #include "support/qt_print.h"
 
@@ -18,8 +18,9 @@ TEST(WindowsOcr, WithoutTheRuntimeGivesNothingAtOnce)
 {
     FakeOcrEngine engine;
     engine.text = "never";
+    engine.present = false;
     ScopedDiagnosticCapture capture;
-    EXPECT_EQ(run_windows_sdk_ocr(some_image(), false, engine), "");
+    EXPECT_EQ(run_windows_sdk_ocr(some_image(), engine), "");
     EXPECT_EQ(engine.calls, 0);
     EXPECT_TRUE(capture.lines().isEmpty());
 }
@@ -29,9 +30,9 @@ TEST(WindowsOcr, RuntimeTextComesBackUnchangedAndFailuresBecomeALine)
     FakeOcrEngine engine;
     engine.text = " 保存\r\n";
     ScopedDiagnosticCapture capture;
-    EXPECT_EQ(run_windows_sdk_ocr(some_image(), true, engine), " 保存\r\n");
+    EXPECT_EQ(run_windows_sdk_ocr(some_image(), engine), " 保存\r\n");
     engine.fails = true;
-    EXPECT_EQ(run_windows_sdk_ocr(some_image(), true, engine), "");
+    EXPECT_EQ(run_windows_sdk_ocr(some_image(), engine), "");
     EXPECT_EQ(capture.lines(), QStringList{"Windows OCR処理エラー: engine refused the image"});
 }
 

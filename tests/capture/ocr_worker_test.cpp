@@ -63,16 +63,25 @@ struct Worker : TestWorld
         QDir().mkpath("history");
     }
 
-    CaptureContext context()
+    CaptureContext context() { return {facilities, store()}; }
+
+    // What the store holds of a record once its worker is done.
+    std::optional<Finished> stored(qint64 number, const QString &tag)
     {
-        return {configuration.current_config, facilities, store().folder(), store().history_file()};
+        QCoreApplication::processEvents();
+        const Record *record = store().find(number);
+        if (!record)
+            return std::nullopt;
+        return Finished{format_history_line(*record), sequence_string(number),
+                        store().picture(number).full(), tag};
     }
 
     Outcome run(int sx, int sy, int ex, int ey, int cx, int cy, const QImage *image = nullptr)
     {
-        OcrWorker worker(
-            context(), store().take_next_sequence(),
-            {image ? *image : screen, sx, sy, ex, ey, cx, cy, QStringLiteral("L-Click")});
+        const qint64 number = store().take_next_number();
+        OcrWorker worker(context(), number,
+                         {image ? *image : screen, sx, sy, ex, ey, cx, cy,
+                          QStringLiteral("L-Click"), capture_settings()});
         QSignalSpy statuses(&worker, &OcrWorker::status_signal);
         QSignalSpy finished(&worker, &OcrWorker::finished_signal);
         Outcome r;
@@ -89,11 +98,8 @@ struct Worker : TestWorld
         for (const QList<QVariant> &s : statuses)
             r.statuses.append(s[0].toString());
         r.finished_count = int(finished.size());
-        if (!finished.isEmpty()) {
-            const QList<QVariant> &f = finished.first();
-            r.finished =
-                Finished{f[0].toString(), f[1].toString(), f[2].value<QImage>(), f[3].toString()};
-        }
+        if (!finished.isEmpty())
+            r.finished = stored(number, finished.first()[1].toString());
         r.diagnostics = capture.lines();
         return r;
     }
@@ -168,25 +174,28 @@ TEST(OcrWorker, FramePixelsInTheCropAreTakenAgain)
     w.uia->everywhere = fake_element({QStringLiteral("OK")});
     auto grabber = std::make_shared<FakeScreenGrabber>();
     grabber->image = w.screen;
-    w.facilities.has_screen_grabber = true;
     w.facilities.screen_grabber = grabber;
     // The frame stood 3 pixels left of where the click's box now is.
     const FramePlacement frame{QRect(457, 383, 84, 34), 2, 0xffff0000, 0, -1};
     QImage shown = w.screen;
     QPainter(&shown).fillRect(QRect(539, 383, 2, 34), QColor(255, 0, 0));
 
-    OcrWorker worker(w.context(), "001",
-                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
+    OcrWorker worker(
+        w.context(), 1,
+        {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
     ASSERT_EQ(finished.size(), 1);
-    EXPECT_EQ(finished.first()[2].value<QImage>(), w.screen.copy(460, 385, 80, 30));
+    EXPECT_EQ(w.stored(1, QString())->image, w.screen.copy(460, 385, 80, 30));
     EXPECT_EQ(grabber->grabs, 1);
 
     // Without a frame near the box nothing is grabbed again.
-    OcrWorker plain(w.context(), "002",
-                    {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click")}, {frame});
+    OcrWorker plain(
+        w.context(), 2,
+        {shown, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     plain.start();
     plain.wait();
     EXPECT_EQ(grabber->grabs, 1);
@@ -227,7 +236,6 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
     w.config().set("use_uia", QStringLiteral("False"));
     auto grabber = std::make_shared<FakeScreenGrabber>();
     grabber->image = w.screen;
-    w.facilities.has_screen_grabber = true;
     w.facilities.screen_grabber = grabber;
     const QRect rect(458, 383, 84, 34);
     const FramePlacement frame{rect, 2,  0xffff0000,
@@ -240,15 +248,17 @@ TEST(OcrWorker, StripIsReadBeneathTheFrame)
         {QStringLiteral("Edit"), QRect(100, 30, 36, 20), 90, 0},
     };
 
-    OcrWorker worker(w.context(), "001",
-                     {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click")}, {frame});
+    OcrWorker worker(
+        w.context(), 1,
+        {shown, 460, 385, 540, 415, 500, 400, QStringLiteral("L-Click"), w.capture_settings()},
+        {frame});
     QSignalSpy finished(&worker, &OcrWorker::finished_signal);
     worker.start();
     worker.wait();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(w.tesseract->last_image, strip_text_image(w.screen.copy(440, 380, 120, 40)));
-    EXPECT_EQ(finished.first()[0].toString(), QStringLiteral("001\tL-Click\tEdit"));
-    EXPECT_EQ(finished.first()[3].toString(), QStringLiteral("uia(-), ocr(o)"));
+    EXPECT_EQ(w.stored(1, QString())->line, QStringLiteral("001\tL-Click\tEdit"));
+    EXPECT_EQ(finished.first()[1].toString(), QStringLiteral("uia(-), ocr(o)"));
 }
 
 TEST(OcrWorker, StripIsReadFromTheScreenshotWithoutTheArrow)
@@ -307,7 +317,8 @@ TEST(OcrWorker, StatusTagSaysWhichReaderGaveTheCaption)
         Worker w;
         w.config().set("use_uia", QString::fromLatin1(c.use_uia ? "True" : "False"));
         w.config().set("use_ocr", QString::fromLatin1(c.use_ocr ? "True" : "False"));
-        w.facilities.has_tesseract = c.has_tesseract;
+        if (!c.has_tesseract)
+            w.facilities.tesseract = Facilities::absent().tesseract;
         w.uia->everywhere = fake_element({QString::fromUtf8(c.uia_text)});
         w.tesseract->text = QString::fromUtf8(c.ocr_text);
         w.tesseract->fails = c.ocr_fails;

@@ -58,7 +58,6 @@ struct Overlay
     Overlay()
     {
         cursor->position = QPoint(500, 400);
-        facilities.has_cursor_position = true;
         facilities.cursor_position = cursor;
         window = std::make_unique<OverlayWindow>(is_running, configuration, facilities, trail);
     }
@@ -113,14 +112,14 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
 TEST(OverlayWindow, AFrameTheDesktopDrawsIsToldOnceAndFollowsAlone)
 {
     Overlay o;
-    const auto desktop = std::make_shared<FakePointerFrame>();
-    o.facilities.pointer_frame = desktop;
+    const auto desktop = std::make_shared<FakeDesktopFrame>();
+    o.facilities.frame_window = desktop;
     o.configuration.current_config.set("line_color", QStringLiteral("blue"));
     o.is_running = true;
     o.window->update_position();
     ASSERT_TRUE(desktop->shown);
     EXPECT_EQ(*desktop->shown,
-              (FakePointerFrame::Shown{QRect(-42, -17, 84, 34), 2, QColor(Qt::blue)}));
+              (FakeDesktopFrame::Shown{QRect(-42, -17, 84, 34), 2, QColor(Qt::blue)}));
     EXPECT_FALSE(o.window->isVisible());
     EXPECT_TRUE(o.trail.recent(frame_clock_ms()).isEmpty());
 
@@ -128,6 +127,7 @@ TEST(OverlayWindow, AFrameTheDesktopDrawsIsToldOnceAndFollowsAlone)
     o.window->update_position();
     EXPECT_FALSE(desktop->shown);
     EXPECT_EQ(desktop->shows, 1);
+    EXPECT_EQ(desktop->places, 0);
 }
 
 } // namespace

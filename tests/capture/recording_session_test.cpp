@@ -1,9 +1,12 @@
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
+#include "settings/settings_dialog.h"
 #include "support/qt_print.h"
 #include "support/test_world.h"
 #include "support/wait.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <algorithm>
@@ -24,9 +27,9 @@ struct Session : TestWorld
         tesseract->text = QStringLiteral("Open");
     }
 
-    static CaptureRequest request(const QImage &screen, QString op = QStringLiteral("L-Click"))
+    CaptureRequest request(const QImage &screen, QString op = QStringLiteral("L-Click"))
     {
-        return {screen, 460, 385, 540, 415, 500, 400, std::move(op)};
+        return {screen, 460, 385, 540, 415, 500, 400, std::move(op), capture_settings()};
     }
     QByteArray history_bytes() { return TempWorkingDirectory::read("history/history.txt"); }
 };
@@ -41,11 +44,10 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
             s.session().handle_click(500 + i, 400, MouseButton::Right, true);
     });
     hook.join();
-    EXPECT_TRUE(s.store().thumbnail_refs().empty()) << "handed over, not run on the hook thread";
-    ASSERT_TRUE(process_events_until([&] {
-        return s.store().thumbnail_refs().size() == 3 && s.session().running_workers().isEmpty();
-    }));
-    QStringList lines = s.store().lines();
+    EXPECT_TRUE(s.store().empty()) << "handed over, not run on the hook thread";
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == 3 && s.session().running_workers().isEmpty(); }));
+    QStringList lines = s.stored_lines();
     lines.sort();
     EXPECT_EQ(lines,
               (QStringList{"001\tR-Click\tOpen", "002\tR-Click\tOpen", "003\tR-Click\tOpen"}));
@@ -54,16 +56,53 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
         QVariantList{QStringLiteral("テキストの取得に成功！ [状態: uia(-), ocr(o)]")}));
 }
 
-TEST(RecordingSession, ResultsFollowTheSpaceOption)
+TEST(RecordingSession, CaptionsFollowTheSpaceOptionOfTheirClick)
 {
     for (const bool remove : {true, false}) {
         Session s;
         s.config().set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
-        s.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
-                                    test_image(40, 30), "uia(o), ocr(-)");
-        EXPECT_EQ(s.store().find("001")->line, remove ? QStringLiteral("001\tL-Click\tab")
-                                                      : QStringLiteral("001\tL-Click\t a\u3000b "));
+        s.tesseract->text = QStringLiteral(" a\u3000b ");
+        s.session().trigger_ocr_task(s.request(s.grabber->image));
+        ASSERT_TRUE(process_events_until([&] { return s.store().find(1); }));
+        EXPECT_EQ(s.line_of(1), remove ? QStringLiteral("001\tL-Click\tab")
+                                       : QStringLiteral("001\tL-Click\ta\u3000b"));
     }
+}
+
+// Each capture works with the settings of its click: a save while the clicks of a burst are
+// still being read reaches none of them, however far each one has come, and the next click
+// takes the new values.
+TEST(RecordingSession, ASettingsSaveDuringABurstReachesOnlyTheClicksAfterIt)
+{
+    Session s;
+    s.window();
+    s.tesseract->text = QStringLiteral("a b");
+    s.tesseract->delay_ms = 300;
+    s.session().toggle_capture();
+    for (int i = 0; i < 3; ++i)
+        s.session().handle_click(500 + i, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until([&] { return s.session().running_workers().size() == 3; }));
+    s.session().toggle_capture();
+
+    // Saved while the three are still being read (each read takes 300 ms).
+    s.prompts.use_dialog = [](QDialog &dialog) {
+        auto &settings = static_cast<SettingsDialog &>(dialog);
+        settings.chk_use_ocr->setChecked(false);
+        settings.chk_remove_spaces->setChecked(false);
+        settings.btn_ok->click();
+    };
+    s.widget<QPushButton>("btn_settings")->click();
+    ASSERT_FALSE(s.config().flag("use_ocr"));
+    EXPECT_FALSE(s.session().running_workers().isEmpty()) << "saved while the burst still runs";
+
+    s.session().toggle_capture();
+    s.session().handle_click(600, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == 4 && s.session().running_workers().isEmpty(); }));
+    QStringList lines = s.stored_lines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"001\tL-Click\tab", "002\tL-Click\tab", "003\tL-Click\tab",
+                                  QStringLiteral("004\tL-Click\t座標(600,400)付近の操作")}));
 }
 
 TEST(RecordingSession, AStopLetsRunningCapturesFinishIntoTheStore)
@@ -71,12 +110,12 @@ TEST(RecordingSession, AStopLetsRunningCapturesFinishIntoTheStore)
     Session s;
     s.tesseract->delay_ms = 300;
     s.session().toggle_capture();
-    s.session().trigger_ocr_task(Session::request(s.grabber->image));
+    s.session().trigger_ocr_task(s.request(s.grabber->image));
     s.session().toggle_capture();
     EXPECT_FALSE(s.session().is_recording());
     EXPECT_EQ(s.session().running_workers().size(), 1);
     ASSERT_TRUE(process_events_until([&] { return s.session().running_workers().isEmpty(); }));
-    ASSERT_TRUE(s.store().find("001"));
+    ASSERT_TRUE(s.store().find(1));
     EXPECT_EQ(s.history_bytes(), "001\tL-Click\tOpen\n");
 }
 
@@ -84,8 +123,8 @@ TEST(RecordingSession, GoingAwayWaitsForTheCapturesStillRunning)
 {
     Session s;
     s.tesseract->delay_ms = 300;
-    s.session().trigger_ocr_task(Session::request(s.grabber->image));
-    s.session().trigger_ocr_task(Session::request(s.grabber->image, QStringLiteral("R-Click")));
+    s.session().trigger_ocr_task(s.request(s.grabber->image));
+    s.session().trigger_ocr_task(s.request(s.grabber->image, QStringLiteral("R-Click")));
     EXPECT_EQ(s.session().running_workers().size(), 2);
     s.session().shutdown();
     // As at the program's exit: the session goes while its workers still read.
@@ -104,13 +143,11 @@ TEST(RecordingSession, ABurstRunsOnAFewThreadsAndEveryClickBecomesARecord)
     s.window();
     constexpr int clicks = 16;
     for (int i = 0; i < clicks; ++i)
-        s.session().trigger_ocr_task(
-            {s.grabber->image, 460 + i, 385, 540 + i, 415, 500 + i, 400, "L-Click"});
+        s.session().trigger_ocr_task({s.grabber->image, 460 + i, 385, 540 + i, 415, 500 + i, 400,
+                                      "L-Click", s.capture_settings()});
     EXPECT_EQ(s.session().running_workers().size(), clicks);
-    ASSERT_TRUE(process_events_until([&] {
-        return s.store().thumbnail_refs().size() == clicks &&
-               s.session().running_workers().isEmpty();
-    }));
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().size() == clicks && s.session().running_workers().isEmpty(); }));
     EXPECT_GE(s.tesseract->most_at_once, 1);
     EXPECT_LE(s.tesseract->most_at_once, std::clamp(QThread::idealThreadCount(), 1, 4));
     QStringList newest_first;
@@ -151,21 +188,22 @@ TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
                                    c.rect.top() + c.rect.height(),
                                    c.click.x(),
                                    c.click.y(),
-                                   "L-Click"};
+                                   "L-Click",
+                                   s.capture_settings()};
         const CaptureRequest kept = keep_what_the_capture_reads(whole);
         EXPECT_EQ(kept.screenshot.size(), c.kept) << c.name;
 
         QList<QImage> crops;
         QList<QImage> read;
         for (const CaptureRequest &request : {whole, kept}) {
-            const CaptureContext context{s.config(), s.facilities, QStringLiteral("history"),
-                                         s.store().history_file()};
-            OcrWorker worker(context, s.store().take_next_sequence(), request);
+            const qint64 number = s.store().take_next_number();
+            OcrWorker worker({s.facilities, s.store()}, number, request);
             QSignalSpy finished(&worker, &OcrWorker::finished_signal);
             worker.start();
             worker.wait();
             ASSERT_EQ(finished.size(), 1) << c.name;
-            crops.append(finished[0][2].value<QImage>());
+            QCoreApplication::processEvents();
+            crops.append(s.store().picture(number).full());
             read.append(s.tesseract->last_image);
         }
         EXPECT_EQ(crops[0], crops[1]) << c.name;
@@ -177,10 +215,10 @@ TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
 TEST(RecordingSession, ACaptureWithoutAScreenshotUsesANumberAndLeavesNoRecord)
 {
     Session s;
-    s.session().trigger_ocr_task(Session::request(QImage()));
+    s.session().trigger_ocr_task(s.request(QImage()));
     ASSERT_TRUE(process_events_until([&] { return s.session().running_workers().isEmpty(); }));
     EXPECT_EQ(s.store().next_number(), 2);
-    EXPECT_TRUE(s.store().thumbnail_refs().empty());
+    EXPECT_TRUE(s.store().empty());
     EXPECT_TRUE(s.history_bytes().isEmpty());
 }
 

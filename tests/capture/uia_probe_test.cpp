@@ -1,6 +1,7 @@
-#include "core/diagnostics.h"
 #include "capture/uia_probe.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_uia_client.h"
+#include "settings/config_store.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,16 @@ const std::vector<QPoint> ALL_LOOKUPS = {{X, Y},     {X - 5, Y},       {X + 5, Y
 
 std::optional<QString> probe(FakeUiaClient &client, const ConfigMap &config = ConfigMap())
 {
-    return get_uia_text_at_point(X, Y, client, true, config);
+    return get_uia_text_at_point(X, Y, client, config.flag("enable_header_fallback"));
 }
 
 TEST(UiaProbe, WithoutClientLooksNothingUp)
 {
     FakeUiaClient client;
+    client.present = false;
     client.everywhere = fake_element({"text"});
     ScopedDiagnosticCapture capture;
-    EXPECT_EQ(get_uia_text_at_point(X, Y, client, false, ConfigMap()), std::nullopt);
+    EXPECT_EQ(get_uia_text_at_point(X, Y, client, false), std::nullopt);
     EXPECT_TRUE(client.lookups().empty());
     EXPECT_TRUE(capture.lines().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "platform/atspi/atspi_backend.h"
 #include "platform/atspi/glib_handles.h"
 #include "platform/x11/x11_window_system.h"
+#include "settings/config_store.h"
 #include "support/qt_print.h"
 
 #include <QFile>
@@ -49,7 +50,8 @@ protected:
 
     static std::optional<QString> text_at(QPoint point, const ConfigMap &config = ConfigMap())
     {
-        return get_uia_text_at_point(point.x(), point.y(), *client, true, config);
+        return get_uia_text_at_point(point.x(), point.y(), *client,
+                                     config.flag("enable_header_fallback"));
     }
 
     static std::shared_ptr<WindowSystem> windows;

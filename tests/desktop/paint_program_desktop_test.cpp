@@ -38,7 +38,7 @@ TEST(PaintProgram, KolourPaintClosedUnchangedShowsTheRecordAgain)
     const QByteArray before = TempWorkingDirectory::read("history/001_20250101090000.png");
     world.restore_history();
 
-    world.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tOK");
+    world.window().paint_edit().edit_image_with_paint(1);
     QString window;
     ASSERT_TRUE(process_events_until([&] { return !(window = paint_window()).isEmpty(); }, 30000))
         << "the paint program showed no window";

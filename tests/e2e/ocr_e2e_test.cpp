@@ -1,6 +1,7 @@
+#include "capture/caption.h"
 #include "e2e/e2e_common.h"
 #include "fixtures/caption_cases.h"
-#include "records/record_format.h"
+#include "records/record.h"
 
 #include <QImage>
 #include <QTemporaryDir>

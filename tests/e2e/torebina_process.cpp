@@ -15,10 +15,11 @@ TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList 
     start(environment);
 }
 
-TorebinaProcess::TorebinaProcess(const QString &folder, const QStringList &environment)
+TorebinaProcess::TorebinaProcess(const QString &folder, const QStringList &environment,
+                                 const QStringList &command)
     : working_folder(folder)
 {
-    start(environment);
+    start(environment, command);
 }
 
 bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &settings,
@@ -39,14 +40,14 @@ bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &s
     return ini.write(bytes) == bytes.size();
 }
 
-void TorebinaProcess::start(const QStringList &environment)
+void TorebinaProcess::start(const QStringList &environment, const QStringList &command)
 {
     const bool platform_named =
         std::any_of(environment.begin(), environment.end(), [](const QString &entry) {
             return entry.section(u'=', 0, 0) == QLatin1String("QT_QPA_PLATFORM");
         });
     process = std::make_unique<ChildProcess>(
-        QStringList{QStringLiteral(TOREBINA_PATH)}, working_folder,
+        command.isEmpty() ? QStringList{QStringLiteral(TOREBINA_PATH)} : command, working_folder,
         platform_named ? environment
                        : QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }

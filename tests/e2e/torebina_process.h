@@ -21,8 +21,10 @@ public:
     explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {},
                              const QMap<QString, QByteArray> &history = {});
     // Started in a folder that the caller owns and has prepared (prepare_folder), which may
-    // already hold what an earlier run left.
-    TorebinaProcess(const QString &folder, const QStringList &environment);
+    // already hold what an earlier run left. command: the program and its arguments, when not the
+    // build's program without any.
+    TorebinaProcess(const QString &folder, const QStringList &environment,
+                    const QStringList &command = {});
 
     // The settings file and the history folder with its files, as the constructors above expect.
     static bool prepare_folder(const QString &folder, const QStringList &settings,
@@ -42,7 +44,7 @@ public:
     QStringList take_output(int quiet_ms);
 
 private:
-    void start(const QStringList &environment);
+    void start(const QStringList &environment, const QStringList &command = {});
 
     std::unique_ptr<QTemporaryDir> own_folder;
     QString working_folder;

@@ -16,19 +16,33 @@
 
 namespace {
 
+Record record(qint64 number, const QString &operation, const QString &caption,
+              const QStringList &extra = {})
+{
+    Record r;
+    r.number = number;
+    r.operation = operation;
+    r.caption = caption;
+    r.extra_fields = extra;
+    return r;
+}
+
+QStringList lines(const QList<Record> &records)
+{
+    QStringList out;
+    for (const Record &r : records)
+        out.append(format_history_line(r));
+    return out;
+}
+
 TEST(BulkEditDialog, RowsNewestFirstWithTheirFields)
 {
-    const QStringList lines = {"009\tL-Click\tnine", "1000\tR-Click\tthousand", "010\tL-Click",
-                               "011", "002\tL-Click\ttwo\textra"};
-    EXPECT_EQ(bulk_edit_row_order(lines),
-              (QStringList{"1000\tR-Click\tthousand", "010\tL-Click", "009\tL-Click\tnine",
-                           "002\tL-Click\ttwo\textra", "011"}));
-    EXPECT_EQ(bulk_edit_row_order({"b\tx", "1\ty"}), (QStringList{"b\tx", "1\ty"}))
-        << "a first field that is no number keeps the given order";
-
+    const QList<Record> records = {record(9, "L-Click", "nine"),
+                                   record(1000, "R-Click", "thousand"), record(10, "L-Click", ""),
+                                   record(2, "L-Click", "two", {"extra"})};
     QWidget parent;
     parent.setGeometry(100, 100, 400, 300);
-    BulkEditDialog dialog(lines, std::nullopt, &parent);
+    BulkEditDialog dialog(records, std::nullopt, &parent);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("履歴ログの一括文言編集"));
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(dialog.isModal());
@@ -37,26 +51,35 @@ TEST(BulkEditDialog, RowsNewestFirstWithTheirFields)
     // Centred on a smaller parent: negative offsets, halves floored.
     EXPECT_EQ(dialog.pos(), QPoint(100 - 160, 100 - 90));
     std::vector<QString> seqs;
-    for (const BulkEditDialog::Row &row : dialog.rows())
-        seqs.push_back(row.seq + u'|' + row.action + u'|' + row.caption);
+    for (const Record &row : dialog.rows())
+        seqs.push_back(sequence_string(row.number) + u'|' + row.operation + u'|' + row.caption);
     EXPECT_EQ(seqs, (std::vector<QString>{"1000|R-Click|thousand", "010|L-Click|",
                                           "009|L-Click|nine", "002|L-Click|two"}));
-    EXPECT_EQ(dialog.caption_field("009")->text(), "nine");
+    EXPECT_EQ(dialog.caption_field(9)->text(), "nine");
     QStringList labels;
     for (QLabel *label : dialog.findChildren<QLabel *>())
         labels.append(label->text());
     EXPECT_TRUE(labels.contains("[1000]"));
     EXPECT_TRUE(labels.contains("R-Click :"));
+
+    // A save writes every row's record with its three fields.
+    dialog.caption_field(9)->setText("NINE");
+    dialog.save_and_refresh();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(lines(dialog.get_updated_records()),
+              (QStringList{"1000\tR-Click\tthousand", "010\tL-Click\t", "009\tL-Click\tNINE",
+                           "002\tL-Click\ttwo"}));
 }
 
 TEST(BulkEditDialog, EnterMovesOnAndSavesInTheLastRow)
 {
-    BulkEditDialog dialog({"002\tL-Click\ttwo", "001\tL-Click\tone"});
+    const QList<Record> records = {record(2, "L-Click", "two"), record(1, "L-Click", "one")};
+    BulkEditDialog dialog(records);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QLineEdit *first = dialog.caption_field("002");
-    QLineEdit *last = dialog.caption_field("001");
+    QLineEdit *first = dialog.caption_field(2);
+    QLineEdit *last = dialog.caption_field(1);
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_TRUE(last->hasFocus());
@@ -66,23 +89,24 @@ TEST(BulkEditDialog, EnterMovesOnAndSavesInTheLastRow)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 
-    BulkEditDialog edited({"002\tL-Click\ttwo", "001\tL-Click\tone"});
+    BulkEditDialog edited(records);
     edited.show();
-    edited.caption_field("002")->setText(QStringLiteral("  OK  "));
-    edited.caption_field("001")->setText(QStringLiteral("a\tb"));
-    QTest::keyClick(edited.caption_field("001"), Qt::Key_Return);
+    edited.caption_field(2)->setText(QStringLiteral("  OK  "));
+    edited.caption_field(1)->setText(QStringLiteral("a\tb"));
+    QTest::keyClick(edited.caption_field(1), Qt::Key_Return);
     EXPECT_EQ(edited.result(), QDialog::Accepted);
-    EXPECT_EQ(edited.get_updated_lines(), (QStringList{"002\tL-Click\tOK", "001\tL-Click\ta b"}));
+    EXPECT_EQ(lines(edited.get_updated_records()),
+              (QStringList{"002\tL-Click\tOK", "001\tL-Click\ta b"}));
 }
 
 TEST(BulkEditDialog, OpensAtTheCurrentRecord)
 {
-    QStringList lines;
+    QList<Record> records;
     for (int n = 1; n <= 60; ++n)
-        lines.append(QStringLiteral("%1\tL-Click\tcaption %1").arg(n, 3, 10, QChar(u'0')));
-    BulkEditDialog dialog(lines, QStringLiteral("010"));
+        records.append(record(n, "L-Click", QStringLiteral("caption %1").arg(n)));
+    BulkEditDialog dialog(records, 10);
     dialog.show();
-    QLineEdit *field = dialog.caption_field("010");
+    QLineEdit *field = dialog.caption_field(10);
     ASSERT_TRUE(process_events_until([&] { return field->hasFocus(); }, 2000));
     const QScrollBar *bar = dialog.findChild<QScrollArea *>()->verticalScrollBar();
     EXPECT_GT(bar->value(), 0);
@@ -106,7 +130,7 @@ struct Bulk : TestWorld
         prompts.use_dialog = [captions](QDialog &dialog) {
             auto &bulk = static_cast<BulkEditDialog &>(dialog);
             for (auto it = captions.cbegin(); it != captions.cend(); ++it)
-                bulk.caption_field(it.key())->setText(it.value());
+                bulk.caption_field(it.key().toLongLong())->setText(it.value());
             bulk.save_and_refresh();
         };
         Q_EMIT window().record_menus().bulk_edit_requested();
@@ -126,8 +150,7 @@ TEST(BulkEdit, SavesTheTableLinesAndRebuildsTheList)
         QStringLiteral("001\tL-Click\tuno\n003\tR-Click\tsecond\n004\t(不明の操作)\t\n").toUtf8());
     EXPECT_EQ(b.list_texts(), (QStringList{"004   (不明の操作)   ", "003   R-Click   second",
                                            "001   L-Click   uno"}));
-    EXPECT_EQ(b.store().find("001")->line, "001\tL-Click\tuno");
-    EXPECT_EQ(b.strip_pane().thumbnail("001")->history_line, "001\tL-Click\tuno");
+    EXPECT_EQ(b.line_of(1), "001\tL-Click\tuno");
     EXPECT_EQ(b.prompts.shown,
               QStringList{QStringLiteral("完了|一括編集内容をファイルへ反映しました。")});
     EXPECT_EQ(b.status(), QStringLiteral("一括編集を保存しました。"));
@@ -164,7 +187,7 @@ TEST(BulkEdit, AFailedWriteShowsTheBox)
     EXPECT_TRUE(b.status().startsWith(QStringLiteral("履歴保存エラー: ")));
     // The window already shows the new caption, and a reopened dialog starts from it.
     EXPECT_EQ(b.list_texts(), QStringList{"001   L-Click   uno"});
-    EXPECT_EQ(b.store().find("001")->line, "001\tL-Click\tuno");
+    EXPECT_EQ(b.line_of(1), "001\tL-Click\tuno");
 }
 
 TEST(BulkEdit, ACaptureThatFinishesMeanwhileKeepsItsLineAndEntry)
@@ -178,11 +201,12 @@ TEST(BulkEdit, ACaptureThatFinishesMeanwhileKeepsItsLineAndEntry)
     QImage screen(800, 600, QImage::Format_RGB32);
     screen.fill(Qt::white);
     // Stopped just after a click: its capture is still being read.
-    b.session().trigger_ocr_task({screen, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click")});
+    b.session().trigger_ocr_task(
+        {screen, 100, 100, 180, 130, 140, 115, QStringLiteral("L-Click"), b.capture_settings()});
     b.prompts.use_dialog = [&](QDialog &dialog) {
         process_events_until([&] { return b.session().running_workers().isEmpty(); });
         auto &bulk = static_cast<BulkEditDialog &>(dialog);
-        bulk.caption_field("001")->setText(QStringLiteral("uno"));
+        bulk.caption_field(1)->setText(QStringLiteral("uno"));
         bulk.save_and_refresh();
     };
     Q_EMIT b.window().record_menus().bulk_edit_requested();

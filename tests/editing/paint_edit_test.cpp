@@ -54,19 +54,19 @@ struct Paint : TestWorld
         TempWorkingDirectory::write("history/history.txt",
                                     "001\tL-Click\tone\n002\tL-Click\ttwo\n");
         restore_history();
-        panel().update_main_display(store().find("001")->image, store().find("001")->line);
+        panel().update_main_display(1);
         // The window's first sizing pass would draw the thumbnails over the lock text.
         QTest::qWait(150);
     }
     // Starts an edit of 001 and waits until its thread is done.
     void edit_001()
     {
-        window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tone");
+        window().paint_edit().edit_image_with_paint(1);
         process_events_until([&] { return window().paint_edit().running_edits().isEmpty(); });
         QCoreApplication::processEvents();
     }
     QString viewer_text() { return viewer().image_label()->text(); }
-    QString thumb_text() { return strip_pane().thumbnail("001")->lbl_image->text(); }
+    QString thumb_text() { return strip_pane().thumbnail(1)->lbl_image->text(); }
 };
 
 QString edited_png()
@@ -81,7 +81,7 @@ TEST(PaintEdit, TheEditedImageIsShownEverywhere)
 {
     Paint p;
     FakePaintProgram program("cp '" + QFile::encodeName(edited_png()) + "' \"$1\"");
-    p.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tone");
+    p.window().paint_edit().edit_image_with_paint(1);
     // While the program is open the record shows as locked.
     EXPECT_EQ(p.viewer_text(), QStringLiteral("ペイント編集中..."));
     EXPECT_TRUE(p.viewer().current_image().isNull());
@@ -94,15 +94,15 @@ TEST(PaintEdit, TheEditedImageIsShownEverywhere)
 
     EXPECT_EQ(p.status(), QStringLiteral("No.001 の画像編集を正常に反映しました。"));
     EXPECT_EQ(p.viewer_size(), QSize(30, 15));
-    EXPECT_EQ(p.store().find("001")->image.size(), QSize(30, 15));
-    EXPECT_EQ(p.strip_pane().thumbnail("001")->image.size(), QSize(30, 15));
-    EXPECT_EQ(p.strip_pane().thumbnail("001")->height_hint, 40) << "redrawn at thumb_height";
-    EXPECT_TRUE(p.store().find("001")->image.held().isNull())
+    EXPECT_EQ(p.store().picture(1).size(), QSize(30, 15));
+    EXPECT_EQ(p.strip_pane().thumbnail(1)->image.size(), QSize(30, 15));
+    EXPECT_EQ(p.strip_pane().thumbnail(1)->height_hint, 40) << "redrawn at thumb_height";
+    EXPECT_TRUE(p.store().picture(1).held().isNull())
         << "not kept at full size: decoded again from its file";
     EXPECT_TRUE(p.prompts.shown.isEmpty());
     // A later selection shows the edited image too.
-    p.panel().update_main_display(p.store().find("002")->image, p.store().find("002")->line);
-    p.list().item(1)->setSelected(true);
+    p.panel().update_main_display(2);
+    p.select_row(1);
     EXPECT_EQ(p.viewer_size(), QSize(30, 15));
 }
 
@@ -156,7 +156,7 @@ TEST(PaintEdit, NoImageFileOrRecordingStartsNothing)
     Paint p;
     FakePaintProgram program("exit 0");
     QFile::remove("history/001_20250101090000.png");
-    p.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tone");
+    p.window().paint_edit().edit_image_with_paint(1);
     EXPECT_EQ(p.prompts.shown,
               QStringList{QStringLiteral("エラー|画像ファイルが見つかりません。")});
     EXPECT_EQ(p.viewer_size(), QSize(20, 10)) << "the viewer keeps showing the record";
@@ -164,7 +164,7 @@ TEST(PaintEdit, NoImageFileOrRecordingStartsNothing)
 
     p.use_fake_input();
     p.session().toggle_capture();
-    p.window().paint_edit().edit_image_with_paint("002", "002\tL-Click\ttwo");
+    p.window().paint_edit().edit_image_with_paint(2);
     EXPECT_FALSE(p.window().paint_edit().paint_thread());
 }
 
@@ -173,9 +173,9 @@ TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
     Paint p;
     // Each edit keeps its program open for a while; the second starts while the first waits.
     FakePaintProgram program("sleep 0.3");
-    p.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tone");
+    p.window().paint_edit().edit_image_with_paint(1);
     PaintProcessThread *first = p.window().paint_edit().paint_thread();
-    p.window().paint_edit().edit_image_with_paint("002", "002\tL-Click\ttwo");
+    p.window().paint_edit().edit_image_with_paint(2);
     EXPECT_NE(p.window().paint_edit().paint_thread(), first);
     EXPECT_EQ(p.window().paint_edit().running_edits().size(), 2);
     ASSERT_TRUE(
@@ -184,7 +184,7 @@ TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
 
     // Closing the window while an edit is open does not wait for the paint program.
     FakePaintProgram slow("sleep 30");
-    p.window().paint_edit().edit_image_with_paint("001", "001\tL-Click\tone");
+    p.window().paint_edit().edit_image_with_paint(1);
     QElapsedTimer timer;
     timer.start();
     p.end_session();

@@ -38,58 +38,49 @@ struct Deletion : TestWorld
         return names;
     }
     static QByteArray history() { return TempWorkingDirectory::read("history/history.txt"); }
-    void delete_now(const QStringList &seqs);
+    void delete_now(const QList<qint64> &numbers);
     QString viewer_text() { return viewer().image_label()->text(); }
 };
 
-void Deletion::delete_now(const QStringList &seqs)
+void Deletion::delete_now(const QList<qint64> &numbers)
 {
-    RecordDeletion deletion(store(), panel(), prompts, [this] { return session().is_recording(); });
+    RecordDeletion deletion(store(), prompts, [this] { return session().is_recording(); });
     QObject::connect(&deletion, &RecordDeletion::status_message, &window(),
                      &MainWindow::set_status_message);
-    deletion.delete_record(seqs);
-}
-
-TEST(RecordDeletion, SortedListGoesByValueOrByText)
-{
-    EXPECT_EQ(sorted_deletion_list({"1000", "009", "010"}), (QStringList{"009", "010", "1000"}));
-    EXPECT_EQ(sorted_deletion_list({"1000", "x", "009"}), (QStringList{"009", "1000", "x"}));
+    deletion.delete_record(numbers);
 }
 
 TEST(RecordDeletion, RemovesFilesLinesThumbnailsAndEntriesAfterConfirmation)
 {
     struct Case
     {
-        QStringList deleted;
+        QList<qint64> deleted;
         QString question;
         QString status;
     };
     const QString notice = QStringLiteral("\n(画像ファイルと履歴データが完全に消去されます。)");
     const Case cases[] = {
-        {{"004"},
+        {{4},
          QStringLiteral("通番 No.004 を削除してよろしいですか？") + notice,
          QStringLiteral("通番 No.004 を正常に削除しました。")},
         // Only the two are deleted; the range in the texts runs from the lowest to the highest.
-        {{"007", "003"},
+        {{7, 3},
          QStringLiteral("通番 003 から 007 までを削除してよろしいですか？") + notice,
          QStringLiteral("通番 003 ～ 007 を正常に削除しました。")},
-        {{"1000", "009"},
+        {{1000, 9},
          QStringLiteral("通番 009 から 1000 までを削除してよろしいですか？") + notice,
          QStringLiteral("通番 009 ～ 1000 を正常に削除しました。")},
     };
     const QStringList all = {"003", "004", "005", "007", "009", "1000"};
     for (const Case &c : cases) {
         Deletion d(all);
-        // Where the restore leaves four-digit names out, the record comes from a capture.
-        if (!d.store().find("1000"))
-            d.store().add("1000", test_image(20, 10), "1000\tL-Click\tcap 1000");
-        d.panel().update_main_display(test_image(20, 10), "005\tL-Click\tcap 005");
+        d.panel().update_main_display(5);
         d.delete_now(c.deleted);
 
         EXPECT_EQ(d.prompts.shown, QStringList{QStringLiteral("削除の確認|") + c.question});
         QStringList kept = all;
-        for (const QString &seq : c.deleted)
-            kept.removeAll(seq);
+        for (const qint64 number : c.deleted)
+            kept.removeAll(sequence_string(number));
         QStringList expected_files{"history.txt"};
         QByteArray expected_history;
         for (const QString &seq : kept) {
@@ -103,8 +94,8 @@ TEST(RecordDeletion, RemovesFilesLinesThumbnailsAndEntriesAfterConfirmation)
         std::reverse(strip.begin(), strip.end());
         EXPECT_EQ(d.strip_seqs(), strip);
         EXPECT_EQ(d.list_texts().size(), kept.size());
-        for (const QString &seq : c.deleted)
-            EXPECT_FALSE(d.store().find(seq));
+        for (const qint64 number : c.deleted)
+            EXPECT_FALSE(d.store().find(number));
         // Whichever record was shown, the viewer is cleared.
         EXPECT_EQ(d.viewer_text(), QStringLiteral("削除されました"));
         EXPECT_FALSE(d.selected_seq());
@@ -121,7 +112,7 @@ TEST(RecordDeletion, NoAnswerOrRecordingChangesNothing)
         if (recording)
             d.session().toggle_capture();
         const QByteArray before = Deletion::history();
-        d.delete_now({"001"});
+        d.delete_now({1});
         EXPECT_EQ(d.prompts.shown.size(), recording ? 0 : 1);
         EXPECT_EQ(Deletion::files().size(), 3);
         EXPECT_EQ(Deletion::history(), before);
@@ -149,7 +140,7 @@ TEST(RecordDeletion, MissingFilesAndDuplicateNumbers)
     Deletion d({"001", "002", "003"}, "003\tR-Click\tagain\n003\n");
     QFile::remove("history/002_20250101090000.png");
     Deletion::image("003_20250202090000.png");
-    d.delete_now({"002", "003"});
+    d.delete_now({2, 3});
 
     EXPECT_EQ(d.status(), QStringLiteral("通番 002 ～ 003 を正常に削除しました。"));
     EXPECT_EQ(Deletion::history(), "001\tL-Click\tcap 001\n003\n");
@@ -168,7 +159,7 @@ TEST(RecordDeletion, AFailedStageLeavesTheLaterOnesUntouched)
         QFile::remove("history/002_20250101090000.png");
         QDir().mkpath("history/002_20250101090000.png/inside");
         const QByteArray before = Deletion::history();
-        d.delete_now({"001", "002"});
+        d.delete_now({1, 2});
         EXPECT_TRUE(d.status().startsWith(QStringLiteral("ファイル削除に失敗 (No.002): ")))
             << d.status();
         EXPECT_FALSE(QFile::exists("history/001_20250101090000.png"))
@@ -183,7 +174,7 @@ TEST(RecordDeletion, AFailedStageLeavesTheLaterOnesUntouched)
         Deletion d({"001", "002"});
         ASSERT_TRUE(QFile::remove("history/history.txt"));
         ASSERT_TRUE(QDir().mkpath("history/history.txt/inside"));
-        d.delete_now({"001"});
+        d.delete_now({1});
         EXPECT_TRUE(d.status().startsWith(QStringLiteral("履歴更新エラー: "))) << d.status();
         EXPECT_GT(d.status().size(), QStringLiteral("履歴更新エラー: ").size());
         EXPECT_FALSE(QFile::exists("history/001_20250101090000.png"));
@@ -200,7 +191,7 @@ TEST(RecordDeletion, AFailedStageLeavesTheLaterOnesUntouched)
 TEST(RecordDeletion, DamagedLinesOfOtherRecordsStay)
 {
     Deletion d({"001", "002", "004"}, "003\tL-Click\t\xe3\x83\r\n\xff\xfe\n002\tR-Click\t\xff\n");
-    d.delete_now({"002"});
+    d.delete_now({2});
     EXPECT_EQ(d.status(), QStringLiteral("通番 No.002 を正常に削除しました。"));
     EXPECT_EQ(Deletion::history(), "001\tL-Click\tcap 001\n004\tL-Click\tcap 004\n"
                                    "003\tL-Click\t\xe3\x83\n\xff\xfe\n");

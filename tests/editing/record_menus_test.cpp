@@ -8,40 +8,31 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// A shown window with records 001 to 005 (004's caption with a run of blanks).
+// A shown window with records 001 to 005.
 struct Menus : TestWorld
 {
     Menus()
     {
         use_fake_input();
         window();
-        for (int n = 1; n <= 5; ++n) {
-            const QString seq = QStringLiteral("00%1").arg(n);
-            store().add(seq, test_image(40, 30), seq + QStringLiteral("\tL-Click\tcap ") + seq);
-        }
+        for (qint64 n = 1; n <= 5; ++n)
+            add_record(n, test_image(40, 30), QStringLiteral("cap %1").arg(sequence_string(n)));
         window().show();
         QCoreApplication::processEvents();
     }
     RecordMenus &menus() { return window().record_menus(); }
-    // Where the entry of a number shows in the list.
-    QPoint entry(const QString &seq)
-    {
-        for (int row = 0; row < list().count(); ++row) {
-            if (list().item(row)->text().startsWith(seq))
-                return list().visualItemRect(list().item(row)).center();
-        }
-        return {};
-    }
-    void select(const QStringList &seqs)
+    // Selects the list's entries of these numbers, in this order.
+    void select(const QList<qint64> &numbers)
     {
         list().clearSelection();
-        for (const QString &seq : seqs)
-            list().itemAt(entry(seq))->setSelected(true);
+        for (const qint64 number : numbers)
+            select_row(int(rows().rowCount() - number), true);
     }
 };
 
@@ -65,7 +56,7 @@ QAction *action_named(QMenu *menu, const QString &text)
 TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
 {
     Menus m;
-    std::unique_ptr<QMenu> menu(m.menus().build_list_menu(m.entry("002")));
+    std::unique_ptr<QMenu> menu(m.menus().build_list_menu(2, {}));
     ASSERT_TRUE(menu);
     EXPECT_EQ(texts_of(menu.get()),
               (QStringList{QStringLiteral("通番 No.002 をペイントで編集する"), "---",
@@ -80,87 +71,64 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     for (QAction *action : menu->actions())
         action->trigger();
     ASSERT_EQ(paint.size(), 1);
-    EXPECT_EQ(paint[0], (QVariantList{"002", "002\tL-Click\tcap 002"}));
+    EXPECT_EQ(paint[0], QVariantList{qint64(2)});
     EXPECT_EQ(html.size(), 1);
     EXPECT_EQ(word.size(), 1);
     EXPECT_EQ(bulk.size(), 1);
-}
-
-// The numbers of the selected entries, in the order the list reports them.
-QStringList reported_selection(Menus &m)
-{
-    QStringList out;
-    for (QListWidgetItem *item : m.list().selectedItems())
-        out.append(item->text().left(3));
-    return out;
 }
 
 TEST(RecordMenus, DeletionListFollowsTheSelectionOrTheEntryUnderTheMouse)
 {
     struct Case
     {
-        QStringList selected;
-        QString under_mouse;
-        QStringList deleted; // empty: the selection as the list reports it
+        QList<qint64> selected;
+        qint64 under_mouse;
+        QList<qint64> deleted; // empty: the selection as the list reports it
     };
     const Case cases[] = {
-        {{"004", "002", "005"}, "002", {}},
-        {{"004", "002"}, "003", {"003"}}, // not selected: that entry alone
-        {{}, "005", {"005"}},
+        {{4, 2, 5}, 2, {}},
+        {{4, 2}, 3, {3}}, // not selected: that entry alone
+        {{}, 5, {5}},
     };
     for (const Case &c : cases) {
         Menus m;
-        m.prompts.answer_yes = false; // the request is what counts here
         m.select(c.selected);
-        const QStringList expected = c.deleted.isEmpty() ? reported_selection(m) : c.deleted;
+        const QList<qint64> selected = m.panel().selected_numbers();
+        const QList<qint64> expected = c.deleted.isEmpty() ? selected : c.deleted;
         QSignalSpy deleted(&m.menus(), &RecordMenus::delete_requested);
-        std::unique_ptr<QMenu> menu(m.menus().build_list_menu(m.entry(c.under_mouse)));
+        std::unique_ptr<QMenu> menu(m.menus().build_list_menu(c.under_mouse, selected));
         ASSERT_TRUE(menu);
         action_named(menu.get(), QStringLiteral("取得範囲の履歴を完全削除する"))->trigger();
         ASSERT_EQ(deleted.size(), 1);
-        EXPECT_EQ(deleted[0][0].toStringList(), expected) << c.under_mouse;
+        EXPECT_EQ(deleted[0][0].value<QList<qint64>>(), expected) << c.under_mouse;
         if (c.deleted.isEmpty()) {
-            QStringList sorted = expected;
-            sorted.sort();
-            EXPECT_EQ(sorted, (QStringList{"002", "004", "005"}));
+            QList<qint64> sorted = expected;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (QList<qint64>{2, 4, 5}));
         }
     }
 }
 
-TEST(RecordMenus, NoMenuWhileRecordingOrWithoutATarget)
+TEST(RecordMenus, NoMenuWhileRecording)
 {
     Menus m;
-    EXPECT_EQ(m.menus().build_list_menu(QPoint(5, m.list().viewport()->height() - 2)), nullptr)
-        << "below the last entry";
-    std::unique_ptr<QMenu> thumb(m.menus().build_thumb_menu("003"));
+    std::unique_ptr<QMenu> thumb(m.menus().build_thumb_menu(3));
     ASSERT_TRUE(thumb);
     EXPECT_EQ(texts_of(thumb.get()), QStringList{QStringLiteral("通番 No.003 を完全削除する")});
-    std::unique_ptr<QMenu> viewer(m.menus().build_main_image_menu());
+    QSignalSpy deleted(&m.menus(), &RecordMenus::delete_requested);
+    thumb->actions().first()->trigger();
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted[0][0].value<QList<qint64>>(), QList<qint64>{3});
+    std::unique_ptr<QMenu> viewer(m.menus().build_main_image_menu(5));
     ASSERT_TRUE(viewer);
     EXPECT_EQ(texts_of(viewer.get()),
               QStringList{QStringLiteral("この画像 (No.005) をペイントで編集する")});
 
-    m.panel().clear_display(QStringLiteral("削除されました"));
-    EXPECT_EQ(m.menus().build_main_image_menu(), nullptr) << "no current record";
-
     m.session().toggle_capture();
     ASSERT_TRUE(m.session().is_recording());
-    EXPECT_EQ(m.menus().build_list_menu(m.entry("002")), nullptr);
-    EXPECT_EQ(m.menus().build_thumb_menu("002"), nullptr);
-    m.list().item(0)->setSelected(true);
-    EXPECT_EQ(m.menus().build_main_image_menu(), nullptr);
-}
-
-TEST(RecordMenus, AnEntryWithoutARecordEditsWhatItShows)
-{
-    Menus m;
-    m.list().insertItem(0, QStringLiteral("007   R-Click   left   over"));
-    QSignalSpy paint(&m.menus(), &RecordMenus::paint_requested);
-    std::unique_ptr<QMenu> menu(m.menus().build_list_menu(m.entry("007")));
-    ASSERT_TRUE(menu);
-    menu->actions().first()->trigger();
-    ASSERT_EQ(paint.size(), 1);
-    EXPECT_EQ(paint[0], (QVariantList{"007", "007\tR-Click\tleft over"}));
+    EXPECT_EQ(m.menus().build_list_menu(2, {}), nullptr);
+    EXPECT_EQ(m.menus().build_thumb_menu(2), nullptr);
+    EXPECT_EQ(m.menus().build_main_image_menu(5), nullptr);
 }
 
 TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
@@ -172,6 +140,7 @@ TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
     TempWorkingDirectory::write("history/history.txt", "001\tL-Click\tcap 001\n");
     Q_EMIT m.menus().html_requested();
     Q_EMIT m.menus().word_requested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->paths.size() == 2; }, 30000));
     EXPECT_TRUE(QFile::exists("index.html"));
     EXPECT_TRUE(QFile::exists("history_report.docx"));
     EXPECT_EQ(opener->paths, (QStringList{QFileInfo("index.html").absoluteFilePath(),

@@ -24,6 +24,10 @@ public:
     std::atomic<int> most_at_once{0};
     QSize last_size;
     QImage last_image;
+    // An absent engine answers so.
+    bool present = true;
+
+    bool available() const override { return present; }
 
     QString recognize(const QImage &image) override
     {

@@ -2,9 +2,9 @@
 
 #include "platform/cursor_position.h"
 #include "platform/desktop_setup.h"
+#include "platform/frame_window.h"
 #include "platform/input_hooks.h"
 #include "platform/platform_error.h"
-#include "platform/pointer_frame.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 
@@ -92,7 +92,7 @@ private:
 };
 
 // A frame that the desktop draws: what it was last told.
-class FakePointerFrame : public PointerFrame
+class FakeDesktopFrame : public FrameWindow
 {
 public:
     struct Shown
@@ -105,13 +105,16 @@ public:
     std::optional<Shown> shown;
     int shows = 0;
 
-    bool available() const override { return true; }
-    void show(const QRect &relative, int ring, const QColor &colour) override
+    bool drawn_by_desktop() const override { return true; }
+    // Never called where the desktop draws the frame.
+    void place(QWidget &, const QRect &, int, bool) override { ++places; }
+    void follow_pointer(const QRect &relative, int ring, const QColor &colour) override
     {
         ++shows;
         shown = Shown{relative, ring, colour};
     }
-    void hide() override { shown.reset(); }
+    void stop_following() override { shown.reset(); }
+    int places = 0;
 };
 
 // A desktop that lacks something before it can record.
@@ -206,6 +209,7 @@ private:
             hook.running = true;
             return true;
         }
+        bool can_start() const override { return hook.starts == 0; }
         void stop() override { hook.running = false; }
         Hook &hook;
     };

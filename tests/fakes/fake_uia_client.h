@@ -44,6 +44,9 @@ public:
     void place(int x, int y, FakeElementPtr element) { elements[{x, y}] = std::move(element); }
     void fail_at(int x, int y) { failing.insert({x, y}); }
     FakeElementPtr everywhere;
+    // An absent client answers so.
+    bool present = true;
+    bool available() const override { return present; }
 
     std::vector<QPoint> lookups() const
     {

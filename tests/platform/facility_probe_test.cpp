@@ -15,15 +15,15 @@ TEST(FacilityProbe, ForcedOffFacilitiesAreReportedInOrder)
     const Facilities f = probe_facilities();
     qunsetenv("TOREBINA_DISABLE");
 
-    EXPECT_FALSE(f.has_cursor_position);
-    EXPECT_FALSE(f.has_input_hooks);
+    // Null backends stand in for every absent facility, and say so.
+    EXPECT_FALSE(f.cursor_position->available());
+    EXPECT_FALSE(f.input_hooks->available());
     EXPECT_FALSE(f.has_image_library);
-    EXPECT_FALSE(f.has_screen_grabber);
-    EXPECT_FALSE(f.has_windows_ocr);
-    EXPECT_FALSE(f.has_tesseract);
-    EXPECT_FALSE(f.has_uia_client);
-    EXPECT_FALSE(f.has_window_system);
-    // Null backends stand in for every absent facility.
+    EXPECT_FALSE(f.screen_grabber->available());
+    EXPECT_FALSE(f.windows_ocr->available());
+    EXPECT_FALSE(f.tesseract->available());
+    EXPECT_FALSE(f.uia_client->available());
+    EXPECT_FALSE(f.window_system->available());
     EXPECT_FALSE(f.cursor_position->query());
     EXPECT_FALSE(f.input_hooks->create_mouse_hook({}, PressGrab())->start());
     EXPECT_THROW(f.screen_grabber->grab_all(), std::exception);
@@ -78,10 +78,10 @@ TEST(FacilityProbe, AWaylandSessionWithoutTheExtensionRecordsNothingAndSaysWhy)
         qputenv("TOREBINA_DISABLE", "tesseract,uia");
         ScopedDiagnosticCapture capture;
         const Facilities f = probe_facilities();
-        EXPECT_FALSE(f.has_input_hooks) << c.desktop;
-        EXPECT_FALSE(f.has_screen_grabber) << c.desktop;
-        EXPECT_FALSE(f.has_cursor_position) << c.desktop;
-        EXPECT_FALSE(f.pointer_frame->available()) << c.desktop;
+        EXPECT_FALSE(f.input_hooks->available()) << c.desktop;
+        EXPECT_FALSE(f.screen_grabber->available()) << c.desktop;
+        EXPECT_FALSE(f.cursor_position->available()) << c.desktop;
+        EXPECT_FALSE(f.frame_window->drawn_by_desktop()) << c.desktop;
         EXPECT_EQ(f.desktop_setup->need(), c.need) << c.desktop;
         EXPECT_TRUE(capture.lines().contains(
             QStringLiteral("機能チェック: グローバル入力フックは利用できません (%1)")

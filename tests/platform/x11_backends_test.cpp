@@ -1,5 +1,6 @@
 // gtest comes first: Xlib defines macros such as None and Bool that clash with it.
 // clang-format off
+#include <QDir>
 #include <gtest/gtest.h>
 // clang-format on
 
@@ -204,7 +205,8 @@ TEST_F(X11Backends, KeyboardHookGivesOneEventPerPhysicalPress)
     EXPECT_EQ(keys.wait_for(3), (std::vector<Key>{Key::F8, Key::Other, Key::F8}));
 }
 
-TEST_F(X11Backends, HookRestartsAfterStop)
+// A hook starts once and says so; listening again takes a new hook.
+TEST_F(X11Backends, AHookStartsOnceAndANewOneListensAgain)
 {
     Inbox<Click> inbox;
     X11InputHooks hooks;
@@ -215,11 +217,45 @@ TEST_F(X11Backends, HookRestartsAfterStop)
                 inbox.add({x, y, b, pressed});
             },
             PressGrab());
+        EXPECT_TRUE(hook->can_start());
         ASSERT_TRUE(hook->start());
+        EXPECT_FALSE(hook->can_start());
         input.click(10 + round, 20, 1);
         ASSERT_EQ(inbox.wait_for(2 * (round + 1)).size(), size_t(2 * (round + 1)));
         hook->stop();
+        EXPECT_FALSE(hook->can_start());
+        EXPECT_FALSE(hook->start());
     }
+}
+
+int open_descriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// A hook that cannot reach its display fails to start without leaving a descriptor open, and
+// says that it cannot be started again.
+TEST_F(X11Backends, AHookThatCannotStartLeavesNothingOpen)
+{
+    X11InputHooks hooks;
+    const QByteArray display = qgetenv("DISPLAY");
+    const int before = open_descriptors();
+    qputenv("DISPLAY", ":97");
+    std::vector<std::unique_ptr<InputHook>> made;
+    made.push_back(
+        hooks.create_mouse_hook([](int, int, MouseButton, bool, const PressSnapshot &) {}, {}));
+    made.push_back(hooks.create_motion_hook([](int, int) {}));
+    made.push_back(hooks.create_keyboard_hook([](Key, const PressSnapshot &) {}, {}));
+    for (const std::unique_ptr<InputHook> &hook : made) {
+        EXPECT_TRUE(hook->can_start());
+        EXPECT_FALSE(hook->start());
+        EXPECT_FALSE(hook->can_start());
+        EXPECT_FALSE(hook->start());
+    }
+    qputenv("DISPLAY", display);
+    EXPECT_EQ(open_descriptors(), before);
+    made.clear();
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(X11Backends, GrabberSeesWhatIsOnScreen)

@@ -1,4 +1,4 @@
-#include "records/history_file.h"
+#include "records/history_format.h"
 #include "support/temp_cwd.h"
 #include "support/tmpfs_mount.h"
 
@@ -22,17 +22,20 @@ QStringList texts(const std::optional<QList<HistoryLine>> &lines)
     return out;
 }
 
-QList<HistoryLine> unchanged(const QList<HistoryLine> &lines)
+// The record of a line, for appending it.
+Record line(const QString &text)
 {
-    return lines;
+    const std::optional<Record> record = parse_history_line(text);
+    EXPECT_TRUE(record) << text.toStdString();
+    return record.value_or(Record());
 }
 
 TEST(HistoryFile, AppendsWholeLinesAndReadsEveryLineEnd)
 {
     TempWorkingDirectory cwd;
     HistoryFile file(cwd.file("history.txt"));
-    ASSERT_TRUE(file.append(QStringLiteral("001\tL-Click\tファイル")));
-    ASSERT_TRUE(file.append(QStringLiteral("002\tR-Click\t")));
+    ASSERT_TRUE(file.append(line(QStringLiteral("001\tL-Click\tファイル"))));
+    ASSERT_TRUE(file.append(line(QStringLiteral("002\tR-Click\t"))));
     EXPECT_EQ(TempWorkingDirectory::read(file.path()),
               QByteArray("001\tL-Click\t\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\n"
                          "002\tR-Click\t\n"));
@@ -58,7 +61,7 @@ TEST(HistoryFile, AnAppendNeverGluesOntoALineWithoutItsEnd)
         TempWorkingDirectory cwd;
         HistoryFile file(cwd.file("history.txt"));
         TempWorkingDirectory::write(file.path(), c.before);
-        ASSERT_TRUE(file.append(QStringLiteral("002\tL-Click\tnew")));
+        ASSERT_TRUE(file.append(line(QStringLiteral("002\tL-Click\tnew"))));
         EXPECT_EQ(TempWorkingDirectory::read(file.path()), c.after) << c.before.constData();
     }
 }
@@ -73,8 +76,8 @@ TEST(HistoryFile, EachLineIsDecodedOnItsOwn)
     ASSERT_TRUE(lines);
     EXPECT_EQ(texts(lines), (QStringList{"001\tL-Click\tOK", "?303032094c2d436c69636b09e383",
                                          "?fffe", QStringLiteral("003\tL-Click\tフ")}));
-    EXPECT_EQ((*lines)[1].first_field(), "002") << "a damaged line still names its record";
-    EXPECT_EQ((*lines)[2].first_field(), std::nullopt);
+    EXPECT_EQ(history_line_number((*lines)[1].bytes), 2) << "a damaged line still names its record";
+    EXPECT_EQ(history_line_number((*lines)[2].bytes), std::nullopt);
 }
 
 TEST(HistoryFile, ReadFailures)
@@ -90,23 +93,32 @@ TEST(HistoryFile, ReadFailures)
     error.clear();
     EXPECT_FALSE(file.read_lines(&error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(file.update([](const QList<HistoryLine> &) { return QList<HistoryLine>{}; }));
+    EXPECT_FALSE(file.remove({1}));
+    EXPECT_FALSE(file.rewrite({}, {}));
     EXPECT_TRUE(QFileInfo(cwd.file("history.txt/inside")).isDir());
 }
 
-TEST(HistoryFile, UpdateRewritesThroughATemporaryFile)
+// A rewrite goes through a temporary file, and every line it was not asked to change keeps its
+// bytes, a damaged one included.
+TEST(HistoryFile, RewritesKeepWhatTheyAreNotAskedToChange)
 {
     TempWorkingDirectory cwd;
     HistoryFile file(cwd.file("history.txt"));
-    TempWorkingDirectory::write(file.path(), "1\r\n2\r\n\xff\tdamaged\xfe\n3");
-    ASSERT_TRUE(file.update([](QList<HistoryLine> lines) {
-        lines.removeAt(1);
-        lines.append(HistoryLine::from_text(QStringLiteral("4\tneu")));
-        return lines;
-    }));
-    // The lines it was not asked to change keep their bytes, a damaged one included.
+    const QByteArray stored = "003\tL-Click\tc\r\n001\tL-Click\ta\r\n\xff\tdamaged\xfe\n"
+                              "002\tL-Click\t\xfe b\nnote\n001\tR-Click\tagain\n010\tL-Click\tten";
+    TempWorkingDirectory::write(file.path(), stored);
+    ASSERT_TRUE(file.remove({1, 7}));
     EXPECT_EQ(TempWorkingDirectory::read(file.path()),
-              QByteArray("1\n\xff\tdamaged\xfe\n3\n4\tneu\n"));
+              QByteArray("003\tL-Click\tc\n\xff\tdamaged\xfe\n002\tL-Click\t\xfe b\nnote\n"
+                         "010\tL-Click\tten\n"));
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::Files), QStringList{"history.txt"});
+
+    // The given records, and the stored lines of the numbers to keep, ascending by number.
+    TempWorkingDirectory::write(file.path(), stored);
+    ASSERT_TRUE(file.rewrite({line("010\tL-Click\tTEN"), line("003\tR-Click\tC")}, {1, 2}));
+    EXPECT_EQ(TempWorkingDirectory::read(file.path()),
+              QByteArray("001\tL-Click\ta\n001\tR-Click\tagain\n002\tL-Click\t\xfe b\n"
+                         "003\tR-Click\tC\n010\tL-Click\tTEN\n"));
     EXPECT_EQ(QDir(cwd.path()).entryList(QDir::Files), QStringList{"history.txt"});
 }
 
@@ -125,14 +137,14 @@ TEST(HistoryFile, AFullDiskLeavesTheFileAsItWas)
     ASSERT_TRUE(disk.fill("filler"));
 
     QString error;
-    EXPECT_FALSE(file.append(QStringLiteral("002\tL-Click\tテキスト"), &error));
+    EXPECT_FALSE(file.append(line(QStringLiteral("002\tL-Click\tテキスト")), &error));
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << error.toStdString();
     EXPECT_EQ(TempWorkingDirectory::read(file.path()), before);
 
     // Once there is room again the next line lands whole after the last one.
     ASSERT_TRUE(QFile::remove(disk.file("filler")));
-    ASSERT_TRUE(file.append(QStringLiteral("003\tL-Click\tテキスト")));
+    ASSERT_TRUE(file.append(line(QStringLiteral("003\tL-Click\tテキスト"))));
     EXPECT_EQ(TempWorkingDirectory::read(file.path()),
               before + QStringLiteral("003\tL-Click\tテキスト\n").toUtf8());
 }
@@ -170,7 +182,7 @@ TEST(HistoryFile, NoAppendIsLostOrTornWhileRewritesRun)
     std::thread rewriter([&] {
         // Paced, so that appends and rewrites really alternate instead of one side starving.
         while (!done) {
-            file.update(unchanged);
+            file.remove({});
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
@@ -179,7 +191,7 @@ TEST(HistoryFile, NoAppendIsLostOrTornWhileRewritesRun)
         threads.emplace_back([&, w] {
             HistoryFile own(file.path());
             for (int i = w; i < all.size(); i += writers)
-                own.append(all[i]);
+                own.append(line(all[i]));
         });
     }
     for (std::thread &t : threads)
@@ -204,14 +216,14 @@ TEST(HistoryFile, NoAppendIsLostAcrossProcesses)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int i = w; i < all.size(); i += writers)
-                file.append(all[i]);
+                file.append(line(all[i]));
             _exit(0);
         }
         children.push_back(pid);
     }
     int running = writers;
     while (running > 0) {
-        file.update(unchanged);
+        file.remove({});
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         int status = 0;
         while (waitpid(-1, &status, WNOHANG) > 0)

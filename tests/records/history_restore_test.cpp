@@ -1,5 +1,4 @@
 #include "core/diagnostics.h"
-#include "records/history_restore.h"
 #include "records/record_geometry.h"
 #include "support/listing_order.h"
 #include "support/test_world.h"
@@ -64,7 +63,8 @@ TEST(HistoryRestore, ImagesWithoutLinesGetThePlaceholder)
               (QStringList{"010" + PLACEHOLDER, "002" + PLACEHOLDER, "001" + PLACEHOLDER}));
     EXPECT_EQ(h.strip_seqs(), (QStringList{"010", "002", "001"}));
     EXPECT_EQ(h.table_keys(), (QStringList{"001", "002", "010"}));
-    EXPECT_EQ(h.store().find("002")->line, QStringLiteral("002\t(不明の操作)\t"));
+    EXPECT_EQ(h.line_of(2), QStringLiteral("002\t(不明の操作)\t"));
+    EXPECT_EQ(h.store().find(2)->state, RecordState::ImageOnly);
     EXPECT_EQ(h.store().next_number(), 11);
     EXPECT_EQ(h.selected_seq(), "010");
     EXPECT_EQ(h.viewer_size(), QSize(13, 10));
@@ -103,8 +103,8 @@ TEST(HistoryRestore, LinesAndNamesDecideWhatComesBack)
     EXPECT_EQ(h.list_texts(),
               (QStringList{"1000" + PLACEHOLDER, "006   L-Click    a  b", "005" + PLACEHOLDER,
                            "004   L-Click   ", "003   R-Click   Cancel"}));
-    EXPECT_EQ(h.store().find("006")->line, "006\tL-Click\t a  b");
-    EXPECT_EQ(h.store().find("004")->line, "004\tL-Click");
+    EXPECT_EQ(h.line_of(6), "006\tL-Click\t a  b");
+    EXPECT_EQ(h.line_of(4), "004\tL-Click\t");
     EXPECT_EQ(h.table_keys(), (QStringList{"003", "004", "005", "006", "1000"}));
     EXPECT_EQ(h.store().next_number(), 1001);
     EXPECT_EQ(History::disk(), before);
@@ -141,7 +141,9 @@ TEST(HistoryRestore, UnreadableImagesAreReportedAndSkipped)
     EXPECT_EQ(History::disk(), before);
 }
 
-TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
+// A record is one number: of two images of one number, the one the folder lists later is the
+// record, as the record table always took it, and the other is named and left on disk.
+TEST(HistoryRestore, OfTwoFilesWithOneNumberTheLaterListedIsTheRecord)
 {
     History h;
     h.file("history.txt", "005\tL-Click\tsame\n");
@@ -151,23 +153,21 @@ TEST(HistoryRestore, TwoFilesWithOneNumberAreBothShownInListingOrder)
     h.image("006_20240101090000.png", 16);
     const QStringList listed = listing_order("history").filter("005_");
     ASSERT_EQ(listed.size(), 2);
-    const int first_width = listed[0].startsWith("005_2024010") ? 21 : 22;
-    const int second_width = 43 - first_width;
+    const int second_width = listed[1].startsWith("005_2024010") ? 21 : 22;
+    const QMap<QString, QByteArray> before = History::disk();
+    ScopedDiagnosticCapture capture;
     h.restore();
 
-    EXPECT_EQ(h.list_texts(), (QStringList{"006" + PLACEHOLDER, "005   L-Click   same",
-                                           "005   L-Click   same", "004" + PLACEHOLDER}));
-    EXPECT_EQ(h.strip_seqs(), (QStringList{"006", "005", "005", "004"}));
-    EXPECT_EQ(h.table_keys(), (QStringList{"004", "005", "006"}));
-    EXPECT_EQ(h.store().find("005")->image.width(), second_width);
-    EXPECT_EQ(h.strip()[1]->image.width(), second_width);
-    EXPECT_EQ(h.strip()[2]->image.width(), first_width);
-
-    // Both list entries show the record table's image; the older thumbnail shows its own.
-    h.list().item(2)->setSelected(true);
-    EXPECT_EQ(h.viewer_size(), QSize(second_width, 10));
-    QTest::mouseClick(h.strip()[2], Qt::LeftButton);
-    EXPECT_EQ(h.viewer_size(), QSize(first_width, 10));
+    EXPECT_EQ(h.list_texts(),
+              (QStringList{"006" + PLACEHOLDER, "005   L-Click   same", "004" + PLACEHOLDER}));
+    EXPECT_EQ(h.strip_seqs(), (QStringList{"006", "005", "004"}));
+    EXPECT_EQ(h.store().picture(5).width(), second_width);
+    EXPECT_EQ(h.store().find(5)->image_file, "history/" + listed[1]);
+    EXPECT_EQ(capture.lines(),
+              QStringList{QStringLiteral("復元エラー (通番 No.005): 同じ通番の画像が複数あるため "
+                                         "history/%1 は表示しません")
+                              .arg(listed[0])});
+    EXPECT_EQ(History::disk(), before);
 }
 
 TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
@@ -179,7 +179,7 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
         bool has_image_library;
         const char *image;
         QString status;
-        int list_count; // the list starts with one entry
+        int list_count; // the store starts with one record where images can be drawn
         qint64 next_number;
     };
     const QString waiting = QStringLiteral("システム待機中...");
@@ -194,18 +194,19 @@ TEST(HistoryRestore, EndsEarlyWithoutShowingAnything)
         if (!c.history.isNull())
             h.file("history.txt", c.history);
         h.image(c.image, 10);
-        h.list().addItem("earlier entry");
+        // Without the image library no thumbnail can be drawn, and each try says so.
+        if (c.has_image_library)
+            h.add_record(9, test_image(10, 10), "earlier");
         const QMap<QString, QByteArray> before = History::disk();
 
         ScopedDiagnosticCapture capture;
         h.restore();
         EXPECT_TRUE(capture.lines().isEmpty()) << c.name;
         EXPECT_EQ(h.status(), c.status) << c.name;
-        EXPECT_EQ(h.list().count(), c.list_count) << c.name;
-        EXPECT_TRUE(h.strip().isEmpty()) << c.name;
-        EXPECT_TRUE(h.store().thumbnail_refs().empty()) << c.name;
+        EXPECT_EQ(h.list_texts().size(), c.list_count) << c.name;
+        EXPECT_EQ(h.strip().size(), c.list_count) << c.name;
+        EXPECT_EQ(h.store().size(), c.list_count) << c.name;
         EXPECT_EQ(h.store().next_number(), c.next_number) << c.name;
-        EXPECT_FALSE(h.selected_seq()) << c.name;
         EXPECT_EQ(History::disk(), before) << c.name;
     }
 }
@@ -331,32 +332,36 @@ TEST(HistoryRestore, OnlyTheRecordOnViewIsKeptAtFullSize)
     h.image("002_20240101090000.png", 900, 600);
     h.restore();
     const QSize box = thumbnail_source_box(screen_pixel_ratio());
-    const auto small_only = [&](const char *seq) {
-        const RecordImage &image = h.store().find(seq)->image;
+    const auto small_only = [&](qint64 seq) {
+        const RecordImage image = h.store().picture(seq);
         EXPECT_TRUE(image.held().isNull()) << seq;
         const QImage source = image.source();
         EXPECT_FALSE(source.isNull()) << seq;
         EXPECT_LE(source.width(), box.width()) << seq;
         EXPECT_LE(source.height(), box.height()) << seq;
     };
-    small_only("001");
-    small_only("002");
-    EXPECT_EQ(h.store().find("002")->image.size(), QSize(900, 600));
+    small_only(1);
+    small_only(2);
+    EXPECT_EQ(h.store().picture(2).size(), QSize(900, 600));
     EXPECT_EQ(h.viewer().current_image().size(), QSize(900, 600));
 
-    h.list().item(1)->setSelected(true);
+    h.select_row(1);
     ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
     EXPECT_EQ(h.viewer().current_image().size(), QSize(800, 600)) << "decoded from its file";
-    small_only("001");
+    small_only(1);
 
     const QImage capture = test_image(1200, 700, Qt::darkRed);
     ASSERT_TRUE(capture.save("history/003_20240101090000.png"));
-    h.store().add("003", capture, "003\tL-Click\tc", "history/003_20240101090000.png");
+    Record record;
+    record.number = 3;
+    record.operation = LEFT_CLICK;
+    record.caption = "c";
+    record.image_file = "history/003_20240101090000.png";
+    h.store().add(record, capture);
     EXPECT_EQ(h.viewer().current_image(), capture);
-    ASSERT_TRUE(
-        process_events_until([&] { return !h.store().find("003")->image.source_pending(); }));
-    small_only("003");
-    EXPECT_FALSE(h.strip_pane().thumbnail("003")->lbl_image->pixmap().isNull());
+    ASSERT_TRUE(process_events_until([&] { return !h.store().picture(3).source_pending(); }));
+    small_only(3);
+    EXPECT_FALSE(h.strip_pane().thumbnail(3)->lbl_image->pixmap().isNull());
 }
 
 // A large picture is decoded off the GUI thread: the record on view stays current until the
@@ -372,23 +377,20 @@ TEST(HistoryRestore, LargePicturesAreDecodedOffTheGuiThread)
     h.restore();
     ASSERT_EQ(h.viewer_size(), QSize(1200, 600));
 
-    h.list().item(2)->setSelected(true);
+    h.select_row(2);
     EXPECT_TRUE(h.panel().decoding());
     EXPECT_EQ(h.selected_seq(), "003");
     EXPECT_EQ(h.viewer_size(), QSize(1200, 600));
-    h.list().clearSelection();
-    h.list().item(1)->setSelected(true);
+    h.select_row(1);
     ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
     EXPECT_EQ(h.selected_seq(), "002");
-    EXPECT_EQ(h.panel().selected_line(), "002\tL-Click\tb");
     EXPECT_EQ(h.viewer_size(), QSize(1100, 600));
     EXPECT_EQ(h.strip()[1]->styleSheet(), THUMB_STYLE_SELECTED);
     EXPECT_EQ(h.strip()[0]->styleSheet(), THUMB_STYLE_NORMAL);
 
     History::file("001_20240101090000.png", "no longer a picture");
     ScopedDiagnosticCapture capture;
-    h.list().clearSelection();
-    h.list().item(2)->setSelected(true);
+    h.select_row(2);
     ASSERT_TRUE(process_events_until([&] { return !h.panel().decoding(); }));
     EXPECT_EQ(h.selected_seq(), "002");
     EXPECT_EQ(h.viewer_size(), QSize(1100, 600));

@@ -2,6 +2,7 @@
 #include "records/draggable_image_label.h"
 #include "records/record_geometry.h"
 #include "support/test_world.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,13 +30,13 @@ TEST(ThumbnailWidget, GeometryAndStylesFromTheHint)
         // The constructor has no lower bound; set_height has.
         {10, {23, 36}, {13, 4}}};
     for (const auto &[hint, size, pixmap] : cases) {
-        ThumbnailWidget thumb(image, "007", "007\tL-Click\tOK", hint);
+        ThumbnailWidget thumb(image, 7, hint);
         EXPECT_EQ(thumb.size(), size) << hint;
         EXPECT_EQ(thumb.maximumSize(), size) << hint;
         EXPECT_EQ(thumb.lbl_image->pixmap().size(), pixmap) << hint;
     }
 
-    ThumbnailWidget thumb(image, "007", "007\tL-Click\tOK");
+    ThumbnailWidget thumb(image, 7);
     EXPECT_EQ(thumb.lbl_text->text(), "No.007");
     EXPECT_EQ(thumb.lbl_text->styleSheet(),
               "font-size: 9px; font-weight: bold; "
@@ -54,29 +55,24 @@ TEST(ThumbnailWidget, GeometryAndStylesFromTheHint)
               "background-color: #3498db; border: 2px solid #2980b9; border-radius: 4px;");
 }
 
-TEST(ThumbnailWidget, ClicksCarryItsOwnFieldsAtThatMoment)
+TEST(ThumbnailWidget, ClicksSayWhichRecord)
 {
-    ThumbnailWidget thumb(test_image(40, 30), "007", "007\tL-Click\tOK");
+    ThumbnailWidget thumb(test_image(40, 30), 7);
     QSignalSpy clicked(&thumb, &ThumbnailWidget::clicked);
     QSignalSpy right_clicked(&thumb, &ThumbnailWidget::right_clicked);
-
-    thumb.history_line = "007\tL-Click\tedited";
-    thumb.image = test_image(50, 20);
     QTest::mouseClick(&thumb, Qt::LeftButton);
     QTest::mouseClick(&thumb, Qt::RightButton);
     QTest::mouseClick(&thumb, Qt::MiddleButton);
-
     ASSERT_EQ(clicked.size(), 1);
-    EXPECT_EQ(clicked[0][0].value<RecordImage>().size(), QSize(50, 20));
-    EXPECT_EQ(clicked[0][1].toString(), "007\tL-Click\tedited");
+    EXPECT_EQ(clicked[0][0].toLongLong(), 7);
     ASSERT_EQ(right_clicked.size(), 1);
-    EXPECT_EQ(right_clicked[0][0].toString(), "007");
+    EXPECT_EQ(right_clicked[0][0].toLongLong(), 7);
 }
 
 TEST(ThumbnailWidget, WithoutTheImageLibraryTheLabelStaysEmpty)
 {
     ScopedDiagnosticCapture capture;
-    ThumbnailWidget thumb(test_image(40, 30), "007", "007\tL-Click\tOK", 60, false);
+    ThumbnailWidget thumb(test_image(40, 30), 7, 60, false);
     thumb.set_height(100);
     EXPECT_EQ(
         capture.lines(),
@@ -85,23 +81,22 @@ TEST(ThumbnailWidget, WithoutTheImageLibraryTheLabelStaysEmpty)
     EXPECT_EQ(thumb.size(), QSize(140, 126));
 }
 
+// A record the store takes from a capture goes to the list and the strip at its place by number
+// and becomes the current one; the status says how its caption was read.
 TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
 {
     TestWorld r;
-    r.config().set("remove_spaces", "True");
     r.window();
-    r.session().on_ocr_finished(QStringLiteral("001\tL-Click\t a\u3000b "), "001",
-                                test_image(40, 30), "uia(o), ocr(-)");
+    r.add_record(1, test_image(40, 30), "ab");
+    r.session().on_ocr_finished(1, "uia(o), ocr(-)");
     EXPECT_EQ(r.list_texts(), QStringList{"001   L-Click   ab"});
-    EXPECT_EQ(r.store().find("001")->line, "001\tL-Click\tab");
-    EXPECT_EQ(r.strip().first()->history_line, "001\tL-Click\tab");
     EXPECT_EQ(r.viewer_size(), QSize(40, 30));
     EXPECT_EQ(r.selected_seq(), "001");
     EXPECT_TRUE(is_selected(r.strip().first()));
     EXPECT_EQ(r.status(), QStringLiteral("テキストの取得に成功！ [状態: uia(o), ocr(-)]"));
 
-    r.config().set("remove_spaces", "False");
-    r.session().on_ocr_finished("002\tR-Click\t x  y", "002", test_image(50, 20), "ERROR");
+    r.add_record(2, test_image(50, 20), " x  y", RIGHT_CLICK);
+    r.session().on_ocr_finished(2, "ERROR");
     EXPECT_EQ(r.list_texts(), (QStringList{"002   R-Click    x  y", "001   L-Click   ab"}));
     EXPECT_EQ(r.strip_seqs(), (QStringList{"002", "001"}));
     EXPECT_EQ(r.table_keys(), (QStringList{"001", "002"}));
@@ -113,7 +108,7 @@ TEST(CaptureResult, GoesToTheTopOfListStripAndViewer)
     const std::pair<QString, bool> tags[] = {
         {"uia(x), ocr(o)", true}, {"uia(x), ocr(x)", false}, {"uia(-), ocr(-)", false}};
     for (const auto &[tag, success] : tags) {
-        r.session().on_ocr_finished("003\tL-Click\t", "003", test_image(10, 10), tag);
+        r.session().on_ocr_finished(3, tag);
         EXPECT_EQ(r.status(),
                   (success ? QStringLiteral("テキストの取得に成功！ [状態: %1]")
                            : QStringLiteral("テキストを読み取れませんでした。 [状態: %1]"))
@@ -127,77 +122,40 @@ struct ThreeRecords : TestWorld
     ThreeRecords()
     {
         window();
-        store().add("001", test_image(41, 31), "001\tL-Click\tone");
-        store().add("002", test_image(42, 32), "002\tL-Click\ttwo");
-        store().add("003", test_image(43, 33), "003\tL-Click\tthree");
+        add_record(1, test_image(41, 31), "one");
+        add_record(2, test_image(42, 32), "two");
+        add_record(3, test_image(43, 33), "three");
     }
 };
 
 TEST(Selection, AListEntryMakesItsRecordCurrent)
 {
     ThreeRecords r;
-    r.list().item(2)->setSelected(true);
+    r.select_row(2);
     EXPECT_EQ(r.selected_seq(), "001");
     EXPECT_EQ(r.viewer_size(), QSize(41, 31));
     EXPECT_TRUE(is_selected(r.strip()[2]));
     EXPECT_FALSE(is_selected(r.strip()[0]));
 
     // A capture leaves the older entry selected while the viewer shows the new record.
-    r.store().add("004", test_image(44, 34), "004\tL-Click\tfour");
-    EXPECT_EQ(r.list().selectedItems().size(), 1);
-    EXPECT_EQ(r.list().selectedItems().first()->text(), "001   L-Click   one");
+    r.add_record(4, test_image(44, 34), "four");
+    const QModelIndexList selected = r.list().selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().data().toString(), "001   L-Click   one");
     EXPECT_EQ(r.selected_seq(), "004");
     EXPECT_EQ(r.viewer_size(), QSize(44, 34));
-}
-
-TEST(Selection, EntriesWithoutARecordChangeNothing)
-{
-    ThreeRecords r;
-    r.list().insertItem(0, "099   L-Click   gone");
-    r.list().insertItem(0, "no separator here");
-    for (int row : {0, 1}) {
-        r.list().clearSelection();
-        r.list().item(row)->setSelected(true);
-        EXPECT_EQ(r.selected_seq(), "003") << row;
-        EXPECT_EQ(r.viewer_size(), QSize(43, 33)) << row;
-    }
 }
 
 TEST(Selection, AThumbnailClickLeavesTheListAlone)
 {
     ThreeRecords r;
-    r.list().item(0)->setSelected(true);
+    r.select_row(0);
     QTest::mouseClick(r.strip()[1], Qt::LeftButton);
     EXPECT_EQ(r.selected_seq(), "002");
     EXPECT_EQ(r.viewer_size(), QSize(42, 32));
     EXPECT_TRUE(is_selected(r.strip()[1]));
-    EXPECT_EQ(r.list().selectedItems().first()->text(), "003   L-Click   three");
-}
-
-TEST(Strip, AReplacedThumbnailStaysInTheStripButLeavesTheTable)
-{
-    TestWorld r;
-    ThumbnailStrip &strip = r.strip_pane();
-    strip.add_thumbnail_to_timeline(test_image(41, 31), "001", "001\tL-Click\t", false);
-    strip.add_thumbnail_to_timeline(test_image(45, 35), "005", "005\tL-Click\tA", false);
-    strip.add_thumbnail_to_timeline(test_image(42, 32), "002", "002\tL-Click\t", false);
-    strip.add_thumbnail_to_timeline(test_image(55, 25), "005", "005\tR-Click\tB", false);
-
-    EXPECT_EQ(r.strip_seqs(), (QStringList{"005", "005", "002", "001"}));
-    ThumbnailWidget *replaced = r.strip()[1];
-    EXPECT_EQ(strip.thumbnail("005"), r.strip()[0]);
-
-    r.panel().update_main_display(test_image(55, 25), "005\tR-Click\tB");
-    EXPECT_TRUE(is_selected(r.strip()[0]));
-    EXPECT_FALSE(is_selected(replaced));
-    strip.resize(300, strip.chrome_height() + 71);
-    strip.adjust_thumbnails_by_sash();
-    EXPECT_EQ(r.strip()[0]->size(), QSize(55, 61));
-    EXPECT_EQ(replaced->size(), QSize(88, 86)) << "no longer sized";
-
-    QTest::mouseClick(replaced, Qt::LeftButton);
-    EXPECT_EQ(r.viewer_size(), QSize(45, 35));
-    EXPECT_EQ(r.selected_seq(), "005");
+    EXPECT_EQ(r.list().selectionModel()->selectedIndexes().first().data().toString(),
+              "003   L-Click   three");
 }
 
 TEST(Strip, ThumbnailsFollowThePaneHeight)
@@ -205,9 +163,13 @@ TEST(Strip, ThumbnailsFollowThePaneHeight)
     TestWorld r;
     r.config().set("thumb_height", qint64(120));
     ThumbnailStrip &strip = r.strip_pane();
-    strip.add_thumbnail_to_timeline(test_image(300, 100), "001", "001\tL-Click\t", false);
-    strip.add_thumbnail_to_timeline(test_image(100, 300), "002", "002\tL-Click\t", false);
-    EXPECT_EQ(r.strip()[0]->size(), QSize(166, 146)) << "created from thumb_height";
+    r.add_record(1, test_image(300, 100));
+    r.add_record(2, test_image(100, 300));
+    // Larger than a thumbnail's source: the store makes their sources on its loader's threads.
+    ASSERT_TRUE(process_events_until([&] {
+        return !r.store().picture(1).source_pending() && !r.store().picture(2).source_pending();
+    }));
+    QCoreApplication::processEvents();
 
     const int chrome = strip.chrome_height();
     const std::pair<int, QSize> panes[] = {
@@ -230,23 +192,22 @@ TEST(Strip, ThumbnailsSitInARowByNumber)
 {
     TestWorld r;
     r.window().show();
-    ThumbnailStrip &strip = r.strip_pane();
-    for (const char *seq : {"002", "005", "001", "004"})
-        strip.add_thumbnail_to_timeline(test_image(40, 30), seq, QString(seq) + "\tL-Click\t");
+    for (const qint64 number : {2, 5, 1, 4})
+        r.add_record(number, test_image(40, 30));
     const auto expect_row = [&](const QStringList &seqs, const char *when) {
         QCoreApplication::processEvents();
         ASSERT_EQ(r.strip_seqs(), seqs) << when;
         int x = 5;
         for (const ThumbnailWidget *thumb : r.strip()) {
             const QWidget *row = thumb->parentWidget();
-            EXPECT_EQ(thumb->x(), x) << when << " " << thumb->seq_str.toStdString();
+            EXPECT_EQ(thumb->x(), x) << when << " " << thumb->number;
             EXPECT_LE(std::abs(2 * thumb->y() + thumb->height() - row->height()), 1)
-                << when << " " << thumb->seq_str.toStdString();
+                << when << " " << thumb->number;
             x += thumb->width() + 8;
         }
     };
     expect_row({"005", "004", "002", "001"}, "added out of order");
-    strip.remove_thumbnails({"004"});
+    ASSERT_FALSE(r.store().delete_records({4}));
     expect_row({"005", "002", "001"}, "one taken out");
     r.strip()[0]->set_height(30);
     expect_row({"005", "002", "001"}, "the first made smaller");
@@ -262,16 +223,18 @@ QSize expected_thumb_size(TestWorld &w)
 TEST(Strip, AStartUpPassFitsThumbnailsAddedWithoutRefresh)
 {
     TestWorld r;
-    r.strip_pane().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    // On the store before the window is made: its thumbnail comes with the strip's first fill.
+    r.add_record(1, test_image(40, 30));
+    r.strip_pane();
     ThumbnailWidget *thumb = r.strip().first();
-    ASSERT_NE(expected_thumb_size(r), QSize(88, 86));
+    ASSERT_NE(thumb->size(), expected_thumb_size(r));
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->size() == expected_thumb_size(r); }, 1000));
 }
 
 TEST(Strip, FollowsSplitterMovesAndResizes)
 {
     TestWorld r;
-    r.strip_pane().add_thumbnail_to_timeline(test_image(40, 30), "001", "001\tL-Click\t", false);
+    r.add_record(1, test_image(40, 30));
     r.window().show();
     QApplication::processEvents();
     ThumbnailWidget *thumb = r.strip().first();
@@ -295,7 +258,8 @@ TEST(Strip, FollowsSplitterMovesAndResizes)
 TEST(Strip, SplitterMoveRedrawsTheViewerOnlyAtFullSize)
 {
     TestWorld r;
-    r.panel().update_main_display(test_image(60, 20), "001\tL-Click\t");
+    r.window();
+    r.add_record(1, test_image(60, 20));
     auto *splitter = r.widget<QSplitter>("splitter");
     DraggableImageLabel *label = r.viewer().image_label();
 

@@ -32,7 +32,8 @@ struct Viewer : TestWorld
 TEST(Viewer, ZoomSetsTheLabelToTheTruncatedSize)
 {
     Viewer r;
-    r.panel().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    r.window();
+    r.add_record(1, test_image(301, 101));
     EXPECT_EQ(fixed_size(r.label()), QSize(301, 101));
 
     const std::tuple<int, QSize, QString> cases[] = {{50, {150, 50}, "50%"},
@@ -60,7 +61,8 @@ TEST(Viewer, ZoomWithoutARecordChangesOnlyThePercentage)
     EXPECT_TRUE(r.label()->pixmap().isNull());
 
     // The next record shown is drawn at the zoom chosen meanwhile.
-    r.panel().update_main_display(test_image(40, 30), "002\tL-Click\t");
+    r.window();
+    r.add_record(2, test_image(40, 30));
     EXPECT_EQ(fixed_size(r.label()), QSize(80, 60));
 }
 
@@ -69,8 +71,10 @@ TEST(Viewer, WithoutTheImageLibraryTheRedrawFailsAndTheRecordStillBecomesCurrent
     Viewer r(false);
     const QString empty_text = r.label()->text();
     ScopedDiagnosticCapture capture;
-    r.panel().update_main_display(test_image(40, 30), "004\tL-Click\t");
-    EXPECT_EQ(capture.lines(),
+    r.window();
+    r.add_record(4, test_image(40, 30));
+    // The strip's thumbnail says so for itself.
+    EXPECT_EQ(capture.lines().filter(QStringLiteral("画像描画エラー")),
               QStringList{QStringLiteral("画像描画エラー: 画像ライブラリが利用できません")});
     EXPECT_EQ(r.label()->text(), empty_text);
     EXPECT_TRUE(r.label()->pixmap().isNull());
@@ -89,7 +93,7 @@ TEST(Viewer, DraggingPansFromThePressPosition)
 {
     Viewer r;
     r.window().show();
-    r.panel().update_main_display(test_image(301, 101), "001\tL-Click\t");
+    r.add_record(1, test_image(301, 101));
     r.zoom()->setValue(400);
     QApplication::processEvents();
     QScrollBar *h = r.widget<QScrollArea>("image_scroll_area")->horizontalScrollBar();

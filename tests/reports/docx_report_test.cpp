@@ -98,8 +98,7 @@ TEST(DocxReport, PythonDocxReadsAHeadingPerRecordAndItsPicture)
 
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Docx report(opener);
-    EXPECT_TRUE(report.create());
+    export_docx(opener);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
 
     const auto heading = [](const QString &text) {
@@ -124,7 +123,7 @@ TEST(DocxReport, PythonDocxReadsAHeadingPerRecordAndItsPicture)
                           heading(QStringLiteral("1000  L-Click  四桁")),
                           picture(other, 2025000),
                           heading(QStringLiteral("006  R-Click  大文字")),
-                          picture(odd, 2781818),
+                          placeholder,
                           heading(QStringLiteral("007  L-Click  bell vt esc end")),
                           picture(small, 2025000),
                       });
@@ -143,8 +142,7 @@ TEST(DocxReport, HistoryWithoutRecordsGivesOneParagraph)
     ASSERT_TRUE(write_bytes("history/history.txt", "\nnote\n01\tL-Click\n"));
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Docx report(opener);
-    EXPECT_TRUE(report.create());
+    export_docx(opener);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
     expect_paragraphs(read_with_python_docx("history_report.docx"),
                       {{QStringLiteral("Normal"),
@@ -156,8 +154,7 @@ TEST(DocxReport, MissingHistoryFileWritesNothing)
     TempWorkingDirectory cwd;
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Docx report(opener);
-    EXPECT_FALSE(report.create());
+    export_docx(opener);
     QTest::qWait(20);
     EXPECT_EQ(capture.lines(),
               QStringList{QStringLiteral("エラー: history/history.txt が見つかりません。")});
@@ -190,7 +187,7 @@ TEST(DocxReport, FailuresPrintOneLineAndOpenNothing)
             QDir().mkpath("history_report.docx");
         FakeFileOpener opener;
         ScopedDiagnosticCapture capture;
-        run_docx_creator(opener);
+        export_docx(opener);
         QTest::qWait(20);
         const QStringList lines = capture.lines();
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
@@ -213,7 +210,7 @@ TEST(DocxReport, AnExistingReportIsReplacedWholeNotRewrittenInPlace)
 
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    run_docx_creator(opener);
+    export_docx(opener);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
     EXPECT_EQ(TempWorkingDirectory::read("old_link"), "previous report");
     EXPECT_TRUE(TempWorkingDirectory::read("history_report.docx").startsWith("PK\x03\x04"));
@@ -221,7 +218,7 @@ TEST(DocxReport, AnExistingReportIsReplacedWholeNotRewrittenInPlace)
     // A failed export leaves the report that is there untouched.
     const QByteArray saved = TempWorkingDirectory::read("history_report.docx");
     ASSERT_TRUE(write_bytes("history/history.txt", "001\tL-Click\t\xff\n"));
-    run_docx_creator(opener);
+    export_docx(opener);
     EXPECT_EQ(TempWorkingDirectory::read("history_report.docx"), saved);
 }
 
@@ -279,8 +276,8 @@ TEST(DocxReport, LibreOfficeRendersThePictureOnTheFirstPage)
     ASSERT_TRUE(write_bytes("history/001_20250314093005.png", framed_png({80, 30}, fill)));
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Docx report(opener);
-    ASSERT_TRUE(report.create());
+    export_docx(opener);
+    ASSERT_TRUE(QFileInfo::exists("history_report.docx"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
 
     QString error;

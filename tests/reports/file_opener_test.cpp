@@ -173,9 +173,9 @@ TEST(ReportOpening, TheLastLineSaysWhatOpeningGave)
         XdgFileOpener opener;
 
         ScopedDiagnosticCapture capture;
-        run_html_creator(opener);
+        export_html(opener);
         ASSERT_TRUE(QTest::qWaitFor([&] { return capture.lines().size() == 2; }, 5000));
-        run_docx_creator(opener);
+        export_docx(opener);
         ASSERT_TRUE(QTest::qWaitFor([&] { return capture.lines().size() == 6; }, 5000));
         QTest::qWait(50);
 

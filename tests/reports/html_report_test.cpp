@@ -1,7 +1,6 @@
 #include "core/diagnostics.h"
 #include "fakes/fake_file_opener.h"
 #include "report_fixture.h"
-#include "reports/history_input.h"
 #include "reports/html_report.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
@@ -9,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,7 +71,7 @@ TEST(HtmlReport, FixtureHistoryGivesTheExpectedPage)
     write_fixture_history();
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Html(opener);
+    export_html(opener);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
 
     const QByteArray bytes = TempWorkingDirectory::read("index.html");
@@ -102,7 +100,7 @@ TEST(HtmlReport, HistoryWithoutRecordsGivesTheNoDataPage)
     ASSERT_TRUE(write_bytes("history/history.txt", "\n\r\nnote\n1000 L-Click\n"));
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Html(opener);
+    export_html(opener);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
 
     const QStringList page = file_lines("index.html");
@@ -121,7 +119,7 @@ TEST(HtmlReport, MissingHistoryFileWritesAndOpensNothing)
     QDir().mkpath("history");
     FakeFileOpener opener;
     ScopedDiagnosticCapture capture;
-    create_history_Html(opener);
+    export_html(opener);
     QTest::qWait(20);
     EXPECT_EQ(capture.lines(),
               QStringList{QStringLiteral("エラー: history/history.txt が見つかりません。")});
@@ -149,7 +147,7 @@ TEST(HtmlReport, FailuresThatEndTheExportArePrintedAsOneLine)
             QDir().mkpath("index.html");
         FakeFileOpener opener;
         ScopedDiagnosticCapture capture;
-        run_html_creator(opener);
+        export_html(opener);
         QTest::qWait(20);
         const QStringList lines = capture.lines();
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
@@ -166,59 +164,13 @@ TEST(HtmlReport, AFailedOpeningGivesANoticeInsteadOfTheSuccessLine)
     ASSERT_TRUE(write_bytes("history/history.txt", "001\tL-Click\tOK\n"));
     FakeFileOpener opener(OpenOutcome::NoApplication, QStringLiteral("no handler"));
     ScopedDiagnosticCapture capture;
-    create_history_Html(opener);
+    export_html(opener);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.answered == 1; }, 2000));
     EXPECT_EQ(capture.lines(),
               (QStringList{QStringLiteral("成功: index.html を修正・更新しました。"),
                            QStringLiteral("【注意】index.html をブラウザで開けませんでした (no "
                                           "handler)。ファイルは %1 に保存されています。")
                                .arg(cwd.file("index.html"))}));
-}
-
-// The names of a folder in the order the directory listing returns them.
-QStringList listing_order(const QString &folder)
-{
-    QStringList names;
-    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *entry = readdir(dir))
-            names.append(QFile::decodeName(entry->d_name));
-        closedir(dir);
-    }
-    return names;
-}
-
-TEST(RecordImageListing, FindsTheFirstListedNameByExactPrefixAndAnyCaseOfExtension)
-{
-    TempWorkingDirectory cwd;
-    EXPECT_EQ(RecordImageListing("history").find("001"), std::nullopt) << "no folder";
-
-    for (const char *name : {"001_b.png", "001_a.png", "0010_x.png", "002.png", "003_x.PnG",
-                             "004_x.png.bak", "1000_x.png", "01_x.png", "006_x.jpg"})
-        ASSERT_TRUE(write_bytes(QStringLiteral("history/") + QString::fromUtf8(name), "x"));
-    QDir().mkpath("history/005_folder.png");
-
-    QString first_001;
-    for (const QString &name : listing_order("history")) {
-        if (name.startsWith(QLatin1String("001_"))) {
-            first_001 = name;
-            break;
-        }
-    }
-    const RecordImageListing listing("history");
-    const std::pair<QString, std::optional<QString>> cases[] = {
-        {"001", first_001},
-        {"0010", QStringLiteral("0010_x.png")},
-        {"002", std::nullopt},
-        {"003", QStringLiteral("003_x.PnG")},
-        {"004", std::nullopt},
-        {"005", QStringLiteral("005_folder.png")},
-        {"1000", QStringLiteral("1000_x.png")},
-        {"01", QStringLiteral("01_x.png")},
-        {"006", std::nullopt},
-        {"007", std::nullopt},
-    };
-    for (const auto &[seq, name] : cases)
-        EXPECT_EQ(listing.find(seq), name) << seq.toStdString();
 }
 
 } // namespace

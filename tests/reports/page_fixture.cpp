@@ -1,5 +1,5 @@
-#include "platform/null/null_backends.h"
-#include "records/record_format.h"
+#include "records/history_format.h"
+#include "records/record_store.h"
 #include "report_fixture.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
@@ -29,15 +29,16 @@ int main(int argc, char **argv)
         if (n != 7 && !write_bytes(QStringLiteral("history/%1_20250314093005.png").arg(seq),
                                    framed_png(size, fill)))
             return 1;
-        history += make_record_line(seq, n % 2 ? "L-Click" : "R-Click",
-                                    QStringLiteral("ボタン %1 <ok> & \"more\"").arg(n))
-                       .toUtf8() +
-                   '\n';
+        Record record;
+        record.number = n;
+        record.operation = QString::fromLatin1(n % 2 ? "L-Click" : "R-Click");
+        record.caption = QStringLiteral("ボタン %1 <ok> & \"more\"").arg(n);
+        history += format_history_line(record).toUtf8() + '\n';
     }
     if (!write_bytes(QStringLiteral("history/history.txt"), history))
         return 1;
-    NullFileOpener opener;
-    run_html_creator(opener);
-    run_docx_creator(opener);
+    const QList<Record> records = RecordStore().read_history().records;
+    create_history_Html(records);
+    create_history_Docx(records);
     return QFileInfo(QStringLiteral("index.html")).isFile() ? 0 : 1;
 }

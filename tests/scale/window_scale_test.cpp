@@ -34,10 +34,8 @@ struct Shown : TestWorld
             QStringLiteral("閉じる"),
             QStringLiteral("設定"),
             "Wg"};
-        for (int n = 0; n < captions.size(); ++n) {
-            const QString seq = QStringLiteral("%1").arg(n + 1, 3, 10, QChar(u'0'));
-            store().add(seq, test_image(80 + n, 30), seq + "\tL-Click\t" + captions[n]);
-        }
+        for (int n = 0; n < captions.size(); ++n)
+            add_record(n + 1, test_image(80 + n, 30), captions[n]);
         QTest::qWait(150); // the window's first sizing pass
         QApplication::processEvents();
     }
@@ -46,20 +44,20 @@ struct Shown : TestWorld
 TEST(AtThisScale, ListRowsAreNeverDrawnOverEachOther)
 {
     Shown w;
-    QListWidget &list = w.list();
+    QListView &list = w.list();
     const QFontMetrics metrics(list.font());
     // The text of a row is drawn centred in its row, as high as the font's line without leading.
     const auto text_rect = [&](int row) {
-        const QRect item = list.visualItemRect(list.item(row));
+        const QRect item = list.visualRect(w.rows().index(row, 0));
         return QRect(item.left(), item.center().y() - metrics.height() / 2, item.width(),
                      metrics.height());
     };
-    for (int row = 0; row < list.count(); ++row) {
-        const QRect item = list.visualItemRect(list.item(row));
+    for (int row = 0; row < w.rows().rowCount(); ++row) {
+        const QRect item = list.visualRect(w.rows().index(row, 0));
         EXPECT_GE(item.height(), metrics.lineSpacing() - metrics.leading()) << row;
         if (row > 0) {
             EXPECT_FALSE(text_rect(row - 1).intersects(text_rect(row)))
-                << row << ": " << list.item(row)->text();
+                << row << ": " << w.list_texts()[row];
         }
     }
 }
@@ -70,12 +68,11 @@ TEST(AtThisScale, ThumbnailsAreShownWhole)
     const QWidget *viewport = w.widget<QScrollArea>("scroll_area")->viewport();
     for (const ThumbnailWidget *thumb : w.strip()) {
         const QRect in_viewport(thumb->mapTo(viewport, QPoint(0, 0)), thumb->size());
-        EXPECT_GE(in_viewport.top(), 0) << thumb->seq_str;
-        EXPECT_LE(in_viewport.bottom(), viewport->height() - 1) << thumb->seq_str;
+        EXPECT_GE(in_viewport.top(), 0) << thumb->number;
+        EXPECT_LE(in_viewport.bottom(), viewport->height() - 1) << thumb->number;
         // The caption label is as high as its text needs, inside the thumbnail.
-        EXPECT_GE(thumb->lbl_text->height(), thumb->lbl_text->sizeHint().height())
-            << thumb->seq_str;
-        EXPECT_LE(thumb->lbl_text->geometry().bottom(), thumb->height() - 1) << thumb->seq_str;
+        EXPECT_GE(thumb->lbl_text->height(), thumb->lbl_text->sizeHint().height()) << thumb->number;
+        EXPECT_LE(thumb->lbl_text->geometry().bottom(), thumb->height() - 1) << thumb->number;
     }
     EXPECT_GT(w.strip().first()->height_hint, MIN_THUMB_HEIGHT) << "the default pane has room";
 }
@@ -83,7 +80,7 @@ TEST(AtThisScale, ThumbnailsAreShownWhole)
 TEST(AtThisScale, TheViewerShowsARecordAt100PercentOneImagePixelPerDevicePixel)
 {
     Shown w;
-    w.panel().update_main_display(test_image(81, 31), "002\tL-Click\t");
+    w.add_record(200, test_image(81, 31));
     const DraggableImageLabel *label = w.viewer().image_label();
     const QPixmap pixmap = label->pixmap();
     EXPECT_EQ(pixmap.size(), QSize(81, 31)) << "not scaled before it is drawn";

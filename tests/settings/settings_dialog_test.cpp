@@ -229,4 +229,26 @@ TEST(SettingsDialog, AFailedWriteStillClosesAcceptedWithTheStatus)
     EXPECT_TRUE(capture.lines()[0].startsWith(QStringLiteral("INI保存エラー: ")));
 }
 
+// The dialog writes through the same save as the window's close: a settings file that did not
+// load is the user's, and is kept before the dialog's first write over it.
+TEST(SettingsDialog, SavingOverAFileThatDidNotLoadKeepsItFirst)
+{
+    Dialog d;
+    const QString path = d.cwd.file("setting.ini");
+    const QByteArray file = "[Settings]\ntarget = window\nwidth = abc\n# mine\n";
+    TempWorkingDirectory::write(path, file);
+    ScopedDiagnosticCapture capture;
+    load_configuration(d.configuration, path);
+    const auto dialog = d.make();
+    dialog->ent_width_val->setText("120");
+    dialog->btn_ok->click();
+
+    EXPECT_EQ(TempWorkingDirectory::read(d.cwd.file("setting.ini.bak")), file);
+    EXPECT_EQ(TempWorkingDirectory::read(path), settings_file_bytes(d.config()));
+    EXPECT_EQ(d.config().number("width"), 120);
+    ASSERT_EQ(capture.lines().size(), 2);
+    EXPECT_EQ(capture.lines()[1], QStringLiteral("INI退避: 読み込めなかった設定ファイルを "
+                                                 "setting.ini.bak として残しました"));
+}
+
 } // namespace

@@ -9,7 +9,9 @@
 #include "fakes/fake_uia_client.h"
 #include "platform/facilities.h"
 #include "records/draggable_image_label.h"
+#include "records/history_format.h"
 #include "records/image_viewer.h"
+#include "records/record_list_model.h"
 #include "records/record_store.h"
 #include "records/records_panel.h"
 #include "records/thumbnail_strip.h"
@@ -20,7 +22,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <memory>
 
 // The program's parts over fake facilities, in a fresh working directory. Every facility is
@@ -54,29 +57,25 @@ public:
     // Hooks, pointer position, a white 1920 x 1080 screen and window queries.
     void use_fake_input()
     {
-        facilities.has_input_hooks = true;
         facilities.input_hooks = hooks;
-        facilities.has_cursor_position = true;
         facilities.cursor_position = cursor;
-        facilities.has_screen_grabber = true;
         grabber->image = QImage(1920, 1080, QImage::Format_RGB32);
         grabber->image.fill(Qt::white);
         facilities.screen_grabber = grabber;
-        facilities.has_window_system = true;
         facilities.window_system = windows;
     }
 
     // The accessibility client, Tesseract and the arrow image.
     void use_fake_readers()
     {
-        facilities.has_uia_client = true;
         facilities.uia_client = uia;
-        facilities.has_tesseract = true;
         facilities.tesseract = tesseract;
         facilities.cursor_source = cursor_source;
     }
 
     ConfigMap &config() { return configuration.current_config; }
+    // The settings a click would take now.
+    CaptureSettings capture_settings() { return CaptureSettings::from(config()); }
 
     RecordStore &store()
     {
@@ -97,7 +96,12 @@ public:
                                                        facilities, &prompts);
         return *main_window;
     }
-    RecordsPanel &panel() { return window().records_panel(); }
+    // The window's parts, as a user finds them on the screen.
+    RecordsPanel &panel() { return *window().findChild<RecordsPanel *>(); }
+    ThumbnailStrip &strip_pane() { return *window().findChild<ThumbnailStrip *>(); }
+    ImageViewer &viewer() { return *window().findChild<ImageViewer *>(); }
+    QListView &list() { return *widget<QListView>("list_widget"); }
+    QAbstractItemModel &rows() { return *list().model(); }
     // The start-up restore, until its last image is decoded.
     void restore_history()
     {
@@ -111,9 +115,6 @@ public:
         main_window.reset();
         recording.reset();
     }
-    ImageViewer &viewer() { return *panel().viewer(); }
-    ThumbnailStrip &strip_pane() { return *panel().strip(); }
-    QListWidget &list() { return *panel().list(); }
 
     // A widget of the window by its object name.
     template <typename T> T *widget(const char *name) { return window().findChild<T *>(name); }
@@ -121,9 +122,16 @@ public:
     QStringList list_texts()
     {
         QStringList out;
-        for (int row = 0; row < list().count(); ++row)
-            out.append(list().item(row)->text());
+        for (int row = 0; row < rows().rowCount(); ++row)
+            out.append(rows().index(row, 0).data().toString());
         return out;
+    }
+    // Selects the list's entry at a row, as a click would, or adds it to the selection.
+    void select_row(int row, bool add = false)
+    {
+        list().selectionModel()->select(rows().index(row, 0),
+                                        add ? QItemSelectionModel::Select
+                                            : QItemSelectionModel::ClearAndSelect);
     }
     // The strip from left to right.
     QList<ThumbnailWidget *> strip() { return strip_pane().thumbnails(); }
@@ -131,19 +139,48 @@ public:
     {
         QStringList out;
         for (const ThumbnailWidget *thumb : strip())
-            out.append(thumb->seq_str);
+            out.append(sequence_string(thumb->number));
         return out;
     }
+    // The store's records, ascending.
     QStringList table_keys()
     {
         QStringList out;
-        for (const auto &item : store().thumbnail_refs().items())
-            out.append(item.first);
+        for (const Record &record : store().records())
+            out.append(sequence_string(record.number));
         return out;
+    }
+    // Every record's line as the history file would hold it, ascending by number.
+    QStringList stored_lines()
+    {
+        QStringList out;
+        for (const Record &record : store().records())
+            out.append(format_history_line(record));
+        return out;
+    }
+    // A record's line as the history file would hold it, or nothing.
+    std::optional<QString> line_of(qint64 number)
+    {
+        const Record *record = store().find(number);
+        return record ? std::optional<QString>(format_history_line(*record)) : std::nullopt;
+    }
+    // A record whose files are written, into the store.
+    void add_record(qint64 number, const QImage &image, const QString &caption = QString(),
+                    const QString &operation = LEFT_CLICK)
+    {
+        Record record;
+        record.number = number;
+        record.operation = operation;
+        record.caption = caption;
+        store().add(record, image);
     }
     // The viewer label's fixed size: the zoomed size of the image shown.
     QSize viewer_size() { return viewer().image_label()->maximumSize(); }
-    std::optional<QString> selected_seq() { return panel().selected_seq(); }
+    std::optional<QString> selected_seq()
+    {
+        const std::optional<qint64> current = panel().current_number();
+        return current ? std::optional<QString>(sequence_string(*current)) : std::nullopt;
+    }
     QString status() { return window().status_text(); }
 
 private:

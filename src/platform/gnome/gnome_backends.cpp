@@ -41,11 +41,14 @@ public:
 
     bool start() override
     {
-        if (id)
+        if (started)
             return false;
+        started = true;
         id = link->watch(kind, handler, grab);
         return id.has_value();
     }
+
+    bool can_start() const override { return !started; }
 
     void stop() override
     {
@@ -59,6 +62,7 @@ private:
     const ShellReport::Kind kind;
     const ShellLink::ReportHandler handler;
     const PressGrab grab;
+    bool started = false;
     std::optional<int> id;
 };
 
@@ -67,6 +71,7 @@ class AbsentMotionHook : public InputHook
 {
 public:
     bool start() override { return false; }
+    bool can_start() const override { return false; }
     void stop() override {}
 };
 
@@ -193,16 +198,20 @@ private:
     std::map<NativeWindow, ShellWindow> known;
 };
 
-class GnomePointerFrame : public PointerFrame
+// The shell draws the frame on its own stage and moves it with the pointer.
+class GnomeFrameWindow : public FrameWindow
 {
 public:
-    explicit GnomePointerFrame(std::shared_ptr<ShellLink> link) : link(std::move(link)) {}
-    bool available() const override { return true; }
-    void show(const QRect &relative_to_pointer, int ring, const QColor &colour) override
+    explicit GnomeFrameWindow(std::shared_ptr<ShellLink> link) : link(std::move(link)) {}
+    bool drawn_by_desktop() const override { return true; }
+    // The program's own frame window is not used here.
+    void place(QWidget &, const QRect &, int, bool) override {}
+    void follow_pointer(const QRect &relative_to_pointer, int ring_width,
+                        const QColor &colour) override
     {
-        link->show_frame(relative_to_pointer, ring, colour);
+        link->show_frame(relative_to_pointer, ring_width, colour);
     }
-    void hide() override { link->hide_frame(); }
+    void stop_following() override { link->hide_frame(); }
 
 private:
     std::shared_ptr<ShellLink> link;
@@ -306,7 +315,7 @@ GnomeProbe gnome_backends(std::shared_ptr<ShellLink> link)
     probe.input_hooks = std::make_shared<GnomeInputHooks>(link);
     probe.screen_grabber = std::make_shared<GnomeScreenGrabber>(link);
     probe.window_system = std::make_shared<GnomeWindowSystem>(link);
-    probe.pointer_frame = std::make_shared<GnomePointerFrame>(link);
+    probe.frame_window = std::make_shared<GnomeFrameWindow>(link);
     probe.desktop_setup = std::make_shared<GnomeDesktopSetup>(DesktopSetup::Need::Nothing);
     return probe;
 }

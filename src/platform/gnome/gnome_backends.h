@@ -2,8 +2,8 @@
 
 #include "platform/cursor_position.h"
 #include "platform/desktop_setup.h"
+#include "platform/frame_window.h"
 #include "platform/input_hooks.h"
-#include "platform/pointer_frame.h"
 #include "platform/screen_grabber.h"
 #include "platform/window_system.h"
 
@@ -25,7 +25,7 @@ struct GnomeProbe
     std::shared_ptr<InputHooks> input_hooks;
     std::shared_ptr<ScreenGrabber> screen_grabber;
     std::shared_ptr<WindowSystem> window_system;
-    std::shared_ptr<PointerFrame> pointer_frame;
+    std::shared_ptr<FrameWindow> frame_window;
     QString failure;
     // Always set in a Wayland session.
     std::shared_ptr<DesktopSetup> desktop_setup;

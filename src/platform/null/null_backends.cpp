@@ -10,6 +10,7 @@ class NullInputHook : public InputHook
 {
 public:
     bool start() override { return false; }
+    bool can_start() const override { return false; }
     void stop() override {}
 };
 
@@ -65,11 +66,6 @@ void NullFileOpener::open(const QString &, Callback done)
     QTimer::singleShot(0, [done = std::move(done)] {
         done(OpenOutcome::NoOpener, QStringLiteral("ファイルを開く機能がありません"));
     });
-}
-
-void NullPointerFrame::show(const QRect &, int, const QColor &)
-{
-    throw PlatformError(QStringLiteral("枠を描くデスクトップの機能がありません"));
 }
 
 QString NullDesktopSetup::install_extension()

@@ -7,22 +7,24 @@
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
 #include "platform/paint_program.h"
-#include "platform/pointer_frame.h"
 #include "platform/screen_grabber.h"
 #include "platform/uia_client.h"
 #include "platform/window_system.h"
 
-// Backends of absent facilities: they find nothing and start nothing.
+// Backends of absent facilities: they answer that they are not available, find nothing and start
+// nothing.
 
 class NullCursorPosition : public CursorPosition
 {
 public:
+    bool available() const override { return false; }
     std::optional<QPoint> query() override { return std::nullopt; }
 };
 
 class NullInputHooks : public InputHooks
 {
 public:
+    bool available() const override { return false; }
     std::unique_ptr<InputHook> create_mouse_hook(ClickCallback, const PressGrab &) override;
     std::unique_ptr<InputHook> create_motion_hook(MotionCallback) override;
     std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback, const PressGrab &) override;
@@ -31,12 +33,14 @@ public:
 class NullScreenGrabber : public ScreenGrabber
 {
 public:
+    bool available() const override { return false; }
     QImage grab_all() override;
 };
 
 class NullWindowSystem : public WindowSystem
 {
 public:
+    bool available() const override { return false; }
     std::optional<NativeWindow> window_from_point(int, int) override;
     std::optional<NativeWindow> root_window(NativeWindow) override;
     std::optional<QRect> window_rect(NativeWindow) override;
@@ -46,6 +50,7 @@ public:
 class NullUiaClient : public UiaClient
 {
 public:
+    bool available() const override { return false; }
     UiaElementPtr element_from_point(int, int) override { return nullptr; }
     QString control_type_name(const UiaElement &) override { return {}; }
     UiaElementPtr parent(const UiaElement &) override { return nullptr; }
@@ -57,15 +62,8 @@ public:
 class NullOcrEngine : public OcrEngine
 {
 public:
-    QString recognize(const QImage &) override { return {}; }
-};
-
-class NullPointerFrame : public PointerFrame
-{
-public:
     bool available() const override { return false; }
-    void show(const QRect &, int, const QColor &) override;
-    void hide() override {}
+    QString recognize(const QImage &) override { return {}; }
 };
 
 // An X11 session, or a desktop the program can do nothing for.

@@ -5,10 +5,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
-
 #include <vector>
 
 namespace {
@@ -36,13 +34,17 @@ void shape_and_colour(Display *display, ::Window id, const QWidget &window, QSiz
 
 } // namespace
 
-bool place_x11_frame_window(QWidget &window, const QRect &device_rect, int ring_width,
-                            bool reshape)
+std::shared_ptr<FrameWindow> make_x11_frame_window()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display *display = x11 ? x11->display() : nullptr;
     if (!display)
-        return false;
+        return nullptr;
+    return std::make_shared<X11FrameWindow>(display);
+}
+
+void X11FrameWindow::place(QWidget &window, const QRect &device_rect, int ring_width, bool reshape)
+{
     if (!window.isVisible())
         window.show();
     const ::Window id = window.winId();
@@ -54,5 +56,4 @@ bool place_x11_frame_window(QWidget &window, const QRect &device_rect, int ring_
                       unsigned(std::max(1, device_rect.height())));
     XRaiseWindow(display, id);
     XFlush(display);
-    return true;
 }

@@ -15,6 +15,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 std::optional<MouseButton> mouse_button_from_x11(unsigned int button)
 {
@@ -37,44 +38,70 @@ std::optional<MouseButton> mouse_button_from_x11(unsigned int button)
 
 namespace {
 
-// A thread that waits on one X connection and a wake-up descriptor, and runs the hook's
-// event handling; start() returns once the hook is really listening.
-class HookThread : public InputHook
+// One X connection that a hook thread watches, and what the thread does with its events.
+class HookSource
 {
 public:
+    virtual ~HookSource() = default;
+    // On the caller's thread, before the hook thread starts.
+    virtual bool prepare() = 0;
+    // On the hook thread: until ready, then the display whose descriptor is polled; nothing when
+    // it cannot listen.
+    virtual Display *begin() = 0;
+    // On the hook thread, whenever the display's descriptor is readable.
+    virtual void process() = 0;
+    // On the caller's thread once the hook thread has ended, and after a start that failed.
+    virtual void finish() {}
+
+    // Set before the hook thread is asked to end: no callback runs after it.
+    std::atomic<bool> stopping{false};
+};
+
+// The thread that waits on a source's X connection and a wake-up descriptor; start() returns
+// once the hook is really listening. It owns its source, so it can stop itself whatever the
+// source is, and it starts once.
+class HookThread final : public InputHook
+{
+public:
+    explicit HookThread(std::unique_ptr<HookSource> source) : source(std::move(source)) {}
     ~HookThread() override { stop(); }
 
     bool start() override
     {
-        if (worker.joinable())
+        if (started)
             return false;
-        wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_fd < 0 || !prepare())
+        started = true;
+        wake_fd = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!wake_fd.valid() || !source->prepare()) {
+            give_up();
             return false;
+        }
         worker = std::thread([this] { run(); });
         std::unique_lock lock(ready_mutex);
         ready_changed.wait(lock, [this] { return ready_state != Ready::Waiting; });
         if (ready_state == Ready::Failed) {
             worker.join();
+            give_up();
             return false;
         }
         return true;
     }
 
+    bool can_start() const override { return !started; }
+
     void stop() override
     {
         if (!worker.joinable())
             return;
-        stopping = true;
+        source->stopping = true;
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(wake_fd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = write(wake_fd.get(), &one, sizeof one);
         worker.join();
-        finish();
-        close(wake_fd);
-        wake_fd = -1;
+        source->finish();
+        wake_fd.reset();
     }
 
-protected:
+private:
     enum class Ready
     {
         Waiting,
@@ -82,14 +109,40 @@ protected:
         Failed
     };
 
-    // On the caller's thread, before the hook thread starts.
-    virtual bool prepare() = 0;
-    // On the hook thread: until ready, then the display whose descriptor is polled.
-    virtual Display *begin() = 0;
-    // On the hook thread, whenever the display's descriptor is readable.
-    virtual void process() = 0;
-    // On the caller's thread, after the hook thread has ended.
-    virtual void finish() {}
+    // A descriptor closed with its owner, so that no way out of start() leaks it.
+    class UniqueFd
+    {
+    public:
+        UniqueFd() = default;
+        explicit UniqueFd(int fd) : fd(fd) {}
+        ~UniqueFd() { reset(); }
+        UniqueFd(UniqueFd &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+        UniqueFd &operator=(UniqueFd &&other) noexcept
+        {
+            if (this != &other) {
+                reset();
+                fd = std::exchange(other.fd, -1);
+            }
+            return *this;
+        }
+        bool valid() const { return fd >= 0; }
+        int get() const { return fd; }
+        void reset()
+        {
+            if (fd >= 0)
+                close(fd);
+            fd = -1;
+        }
+
+    private:
+        int fd = -1;
+    };
+
+    void give_up()
+    {
+        source->finish();
+        wake_fd.reset();
+    }
 
     void announce(Ready state)
     {
@@ -100,21 +153,18 @@ protected:
         ready_changed.notify_all();
     }
 
-    std::atomic<bool> stopping{false};
-
-private:
     void run()
     {
-        Display *display = begin();
+        Display *display = source->begin();
         if (!display) {
             announce(Ready::Failed);
             return;
         }
         announce(Ready::Ready);
-        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-        while (!stopping) {
-            process();
-            if (stopping)
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake_fd.get(), POLLIN, 0}};
+        while (!source->stopping) {
+            source->process();
+            if (source->stopping)
                 break;
             fds[0].revents = fds[1].revents = 0;
             if (poll(fds, 2, -1) < 0 && errno != EINTR)
@@ -124,21 +174,22 @@ private:
         }
     }
 
+    const std::unique_ptr<HookSource> source;
+    bool started = false;
     std::thread worker;
-    int wake_fd = -1;
+    UniqueFd wake_fd;
     std::mutex ready_mutex;
     std::condition_variable ready_changed;
     Ready ready_state = Ready::Waiting;
 };
 
 // The device events of one range, recorded from every client of the server.
-class RecordHook : public HookThread
+class RecordHook : public HookSource
 {
 public:
     RecordHook(int first_event, int last_event) : first_event(first_event), last_event(last_event)
     {
     }
-    ~RecordHook() override { stop(); }
 
 protected:
     // On the hook thread, for each recorded event of the range.
@@ -184,9 +235,12 @@ private:
 
     void finish() override
     {
-        XRecordDisableContext(control.get(), context);
-        XRecordFreeContext(control.get(), context);
-        XSync(control.get(), False);
+        if (control && context) {
+            XRecordDisableContext(control.get(), context);
+            XRecordFreeContext(control.get(), context);
+            XSync(control.get(), False);
+        }
+        context = 0;
         data.reset();
         control.reset();
     }
@@ -222,7 +276,6 @@ public:
         : RecordHook(ButtonPress, ButtonRelease), on_click(std::move(on_click))
     {
     }
-    ~RecordMouseHook() override { stop(); }
 
 private:
     void deliver(int type, const xEvent &event) override
@@ -246,7 +299,6 @@ public:
         : RecordHook(MotionNotify, MotionNotify), on_motion(std::move(on_motion))
     {
     }
-    ~RecordMotionHook() override { stop(); }
 
 private:
     void deliver(int, const xEvent &event) override
@@ -257,11 +309,10 @@ private:
     MotionCallback on_motion;
 };
 
-class RawKeyboardHook : public HookThread
+class RawKeyboardHook : public HookSource
 {
 public:
     explicit RawKeyboardHook(KeyCallback on_key) : on_key(std::move(on_key)) {}
-    ~RawKeyboardHook() override { stop(); }
 
 private:
     bool prepare() override
@@ -318,18 +369,18 @@ private:
 std::unique_ptr<InputHook> X11InputHooks::create_mouse_hook(ClickCallback on_click,
                                                             const PressGrab &)
 {
-    return std::make_unique<RecordMouseHook>(std::move(on_click));
+    return std::make_unique<HookThread>(std::make_unique<RecordMouseHook>(std::move(on_click)));
 }
 
 std::unique_ptr<InputHook> X11InputHooks::create_motion_hook(MotionCallback on_motion)
 {
-    return std::make_unique<RecordMotionHook>(std::move(on_motion));
+    return std::make_unique<HookThread>(std::make_unique<RecordMotionHook>(std::move(on_motion)));
 }
 
 std::unique_ptr<InputHook> X11InputHooks::create_keyboard_hook(KeyCallback on_key,
                                                                const PressGrab &)
 {
-    return std::make_unique<RawKeyboardHook>(std::move(on_key));
+    return std::make_unique<HookThread>(std::make_unique<RawKeyboardHook>(std::move(on_key)));
 }
 
 bool x11_input_hooks_supported(QString *reason)

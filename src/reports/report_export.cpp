@@ -1,0 +1,87 @@
+#include "report_export.h"
+
+#include "core/diagnostics.h"
+#include "platform/facilities.h"
+#include "platform/platform_error.h"
+#include "records/record_store.h"
+#include "report_error.h"
+#include "reports/docx_report.h"
+#include "reports/html_report.h"
+
+#include <QDir>
+#include <QMetaObject>
+
+ReportExport::ReportExport(const RecordStore &store, const Facilities &facilities, QObject *parent)
+    : QObject(parent), store(store), facilities(facilities)
+{
+    export_thread.setMaxThreadCount(1);
+}
+
+ReportExport::~ReportExport()
+{
+    export_thread.waitForDone();
+}
+
+void ReportExport::create_html()
+{
+    run({QStringLiteral("HTML作成"), QStringLiteral("HTML作成中にエラーが発生しました"),
+         QStringLiteral("成功: %1 を修正・更新しました。"), HTML_OUTPUT_FILE, &create_history_Html,
+         &open_html_report});
+}
+
+void ReportExport::create_docx()
+{
+    run({QStringLiteral("ワードドキュメント作成"),
+         QStringLiteral("Word作成中にエラーが発生しました"),
+         QStringLiteral("成功: %1 を作成しました。"), DOCX_OUTPUT_FILE, &create_history_Docx,
+         &_open_in_word});
+}
+
+void ReportExport::run(const Kind &kind)
+{
+    ++running;
+    Q_EMIT status_message(kind.title + QStringLiteral("中..."));
+    export_thread.start([this, kind] {
+        const Outcome outcome = write(kind);
+        QMetaObject::invokeMethod(
+            this, [this, kind, outcome] { finish(kind, outcome); }, Qt::QueuedConnection);
+    });
+}
+
+ReportExport::Outcome ReportExport::write(const Kind &kind) const
+{
+    const StoredHistory history = store.read_history();
+    if (history.missing)
+        return {Outcome::State::NoHistory, {}};
+    try {
+        if (history.error)
+            throw ReportError(*history.error);
+        kind.write(history.records, kind.output_file);
+    } catch (const std::exception &e) {
+        return {Outcome::State::Failed, error_text(e)};
+    }
+    return {Outcome::State::Written, {}};
+}
+
+void ReportExport::finish(const Kind &kind, const Outcome &outcome)
+{
+    --running;
+    switch (outcome.state) {
+    case Outcome::State::NoHistory: {
+        const QString missing = QStringLiteral("%1 が見つかりません。")
+                                    .arg(QDir::cleanPath(store.history_file().path()));
+        print_diagnostic(QStringLiteral("エラー: ") + missing);
+        Q_EMIT status_message(kind.title + QStringLiteral("に失敗しました: ") + missing);
+        return;
+    }
+    case Outcome::State::Failed:
+        print_diagnostic(kind.failure_label, outcome.error);
+        Q_EMIT status_message(kind.title + QStringLiteral("に失敗しました: ") + outcome.error);
+        return;
+    case Outcome::State::Written:
+        print_diagnostic(kind.written.arg(kind.output_file));
+        kind.open(*facilities.file_opener, kind.output_file);
+        Q_EMIT status_message(kind.title + QStringLiteral("が完了しました: ") + kind.output_file);
+        return;
+    }
+}
