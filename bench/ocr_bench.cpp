@@ -35,14 +35,15 @@ void measure()
         return;
     }
     const QImage image = default_ocr_image();
+    const QString data = choose_language_data(language_data_folders(), TESSERACT_LANGUAGES).folder;
 
-    TesseractEnginePool pool(*library, TESSERACT_LANGUAGES);
+    TesseractEnginePool pool(*library, data, TESSERACT_LANGUAGES);
     pool.warm_up();
     QString text;
     const auto pooled = time_runs(30, [&] { text = pool.recognize(image); });
 
     const auto fresh = time_runs(5, [&] {
-        TesseractEnginePool single(*library, TESSERACT_LANGUAGES);
+        TesseractEnginePool single(*library, data, TESSERACT_LANGUAGES);
         single.recognize(image);
     });
 
@@ -52,8 +53,8 @@ void measure()
     const auto command = time_runs(5, [&] {
         QProcess tesseract;
         tesseract.start(QStringLiteral("tesseract"),
-                        {path, QStringLiteral("-"), QStringLiteral("-l"),
-                         QString::fromLatin1(TESSERACT_LANGUAGES)});
+                        {path, QStringLiteral("-"), QStringLiteral("--tessdata-dir"), data,
+                         QStringLiteral("-l"), QString::fromLatin1(TESSERACT_LANGUAGES)});
         tesseract.waitForFinished(30000);
     });
 

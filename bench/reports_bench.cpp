@@ -4,6 +4,8 @@
 #include "records/record_store.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
+#include "reports/markdown_report.h"
+#include "reports/pdf_report.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -108,6 +110,24 @@ PythonFigures python_docx(int runs)
     return figures;
 }
 
+// The PDF and the Markdown document of the working directory's history, as an export writes them
+// off the GUI thread (the store's reading of the history, then the report; nothing is opened),
+// and the PDF's size against the pictures'.
+void print_pdf_and_markdown(qint64 png_bytes, int pdf_runs)
+{
+    const std::vector<double> pdf =
+        time_runs(pdf_runs, [] { write_history_pdf(RecordStore().read_history().records); });
+    const std::vector<double> markdown =
+        time_runs(7, [] { write_history_markdown(RecordStore().read_history().records); });
+    std::printf("    PDF   history_report.pdf   median %8.1f ms of %zu  (%.2f MiB, %.3fx the PNGs; "
+                "target <= 1.1x)\n",
+                median_ms(pdf), pdf.size(), file_mib(PDF_OUTPUT_FILE),
+                double(QFileInfo(PDF_OUTPUT_FILE).size()) / double(png_bytes));
+    std::printf("    MD    history_report.md    median %8.1f ms of %zu  (%.2f MiB)\n",
+                median_ms(markdown), markdown.size(), file_mib(MARKDOWN_OUTPUT_FILE));
+    std::fflush(stdout);
+}
+
 void run()
 {
     QTemporaryDir small_dir;
@@ -131,6 +151,7 @@ void run()
     std::printf("    Word  history_report.docx  median %8.1f ms of %zu  (%.2f MiB)\n",
                 median_ms(word), word.size(), file_mib(QStringLiteral("history_report.docx")));
     std::fflush(stdout);
+    print_pdf_and_markdown(small_bytes, 5);
 
     // One build per variant: each takes seconds, far above the noise.
     const PythonFigures python = python_docx(1);
@@ -157,6 +178,7 @@ void run()
                 "%.1f MiB\n",
                 median_ms(screens), screens.size(), file_mib(QStringLiteral("history_report.docx")),
                 peak_resident_mib());
+    print_pdf_and_markdown(screen_bytes, 3);
     QDir::setCurrent(previous);
 }
 

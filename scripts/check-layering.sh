@@ -7,21 +7,22 @@ set -uo pipefail
 src=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)}
 layers=(core platform settings records capture reports editing app)
 
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    [[ ${layers[i]} == "$1" ]] && { echo "$i"; return; }
-  done
-  echo -1
-}
+# Bash alone, no command per include line: on a busy machine every subshell costs tens of
+# milliseconds, and there are hundreds of lines.
+declare -A rank
+for i in "${!layers[@]}"; do
+  rank[${layers[i]}]=$i
+done
+include_pattern='#[[:space:]]*include[[:space:]]+"([a-z_]+)/'
 
 status=0
 for folder in "${layers[@]}"; do
   [[ -d $src/$folder ]] || continue
-  own=$(rank "$folder")
+  own=${rank[$folder]}
   while IFS=: read -r file line text; do
-    target=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$text")
-    target_rank=$(rank "$target")
+    [[ $text =~ $include_pattern ]] || continue
+    target=${BASH_REMATCH[1]}
+    target_rank=${rank[$target]:--1}
     if ((target_rank > own)); then
       echo "${file#"$src"/}:$line: $folder includes $target, which lies above it: $text"
       status=1

@@ -82,6 +82,8 @@ void MainWindow::connect_editing(Prompts &prompts)
     connect(menus, &RecordMenus::paint_requested, paint.get(), &PaintEdit::edit_image_with_paint);
     connect(menus, &RecordMenus::html_requested, reports, &ReportExport::create_html);
     connect(menus, &RecordMenus::word_requested, reports, &ReportExport::create_docx);
+    connect(menus, &RecordMenus::pdf_requested, reports, &ReportExport::create_pdf);
+    connect(menus, &RecordMenus::markdown_requested, reports, &ReportExport::create_markdown);
     connect(menus, &RecordMenus::bulk_edit_requested, this,
             [this] { bulk_edit->open_bulk_edit_window(panel->current_number()); });
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);

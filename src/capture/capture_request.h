@@ -27,7 +27,7 @@ struct CaptureRequest
     QSize screen_size = {};
 };
 
-// The request with only the pixels its capture reads: the crop and the box that OCR reads around
-// the click. A full-screen grab is 8 MiB; a burst of clicks queued behind busy workers held one
-// each.
+// The request with only the pixels its capture reads: the crop and the rows that OCR reads around
+// the click, as wide as a widened strip may be (400 x 40, 62.5 KiB). A full-screen grab is 8 MiB;
+// a burst of clicks queued behind busy workers held one each.
 CaptureRequest keep_what_the_capture_reads(const CaptureRequest &request);

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A gap between two words wider than this many times the line's height parts two texts.
-constexpr double TEXT_GAP = 1.0;
-
 bool is_box_shape(QChar c)
 {
     static const QString shapes = QStringLiteral("回口囗ロ□■☐☑☒");
@@ -38,16 +35,29 @@ QRect bounds(const QList<OcrWord> &words)
     return r;
 }
 
+int median(QList<int> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The line's words from left to right, cut into runs at wide gaps.
 QList<QList<OcrWord>> runs_of(QList<OcrWord> line)
 {
     std::sort(line.begin(), line.end(),
               [](const OcrWord &a, const OcrWord &b) { return a.box.left() < b.box.left(); });
     QList<int> heights;
-    for (const OcrWord &w : line)
+    QList<int> cjk_heights;
+    for (const OcrWord &w : line) {
         heights.append(w.box.height());
-    std::sort(heights.begin(), heights.end());
-    const double gap = TEXT_GAP * heights[heights.size() / 2];
+        if (std::any_of(w.text.begin(), w.text.end(), is_cjk))
+            cjk_heights.append(w.box.height());
+    }
+    // CJK characters fill the font's em, while Latin words stand only as tall as their capitals,
+    // and a font sets a wider space between the two ("USB デバイス").
+    const double gap = TEXT_GAP * std::max(median(heights), median(cjk_heights));
     QList<QList<OcrWord>> runs;
     for (const OcrWord &w : line) {
         if (runs.isEmpty() || w.box.left() - runs.last().last().box.right() > gap)
@@ -77,7 +87,7 @@ bool is_readable_text(const QString &text)
                        [](QChar c) { return c.isLetterOrNumber() && !is_box_shape(c); });
 }
 
-QString caption_from_words(const QList<OcrWord> &words, QPoint click)
+OcrReading reading_from_words(const QList<OcrWord> &words, QPoint click)
 {
     QMap<int, QList<OcrWord>> lines;
     for (const OcrWord &w : words) {
@@ -95,5 +105,19 @@ QString caption_from_words(const QList<OcrWord> &words, QPoint click)
             }
         }
     }
-    return joined(best);
+    OcrReading reading;
+    if (best.isEmpty())
+        return reading;
+    reading.text = joined(best);
+    reading.box = bounds(best);
+    float sum = 0;
+    for (const OcrWord &w : best)
+        sum += w.confidence;
+    reading.confidence = sum / float(best.size());
+    return reading;
+}
+
+QString caption_from_words(const QList<OcrWord> &words, QPoint click)
+{
+    return reading_from_words(words, click).text;
 }

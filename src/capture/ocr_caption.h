@@ -4,11 +4,21 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 // Words the engine is less sure of than this (0 to 100) are left out of a caption: on screen
 // cuts they are mostly the edges of controls read as letters.
 inline constexpr float MIN_WORD_CONFIDENCE = 50;
+
+// A reading less sure than this (0 to 100, the mean of its words) is read once more by the
+// Japanese model alone: small Japanese labels that both languages together read as Latin letters
+// (大阪 as "AR", 横向き as "Rae") or drop as unsure came out so, and were read right alone.
+inline constexpr float SURE_READING = 80;
+
+// A gap between two words wider than this many times the line's height parts two texts. The
+// height is the median of its words' heights, or of its CJK words' when that is taller.
+inline constexpr double TEXT_GAP = 1.0;
 
 // Whether a text can be a caption: it holds a letter, a digit or a CJK character other than the
 // box shapes that check boxes and frames are read as ("回", "口"). "_", "||" and "回" cannot.
@@ -20,3 +30,13 @@ bool is_readable_text(const QString &text);
 // pixels. Words are joined by one blank, except between two CJK characters. Empty when no sure,
 // readable word is left.
 QString caption_from_words(const QList<OcrWord> &words, QPoint click);
+
+// The caption as caption_from_words picks it, with where its words stand in the image and how
+// sure the engine is of it: the mean confidence of those words (0 for no caption).
+struct OcrReading
+{
+    QString text;
+    QRect box;
+    float confidence = 0;
+};
+OcrReading reading_from_words(const QList<OcrWord> &words, QPoint click);

@@ -25,7 +25,36 @@ QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract)
     return tesseract.recognize(image);
 }
 
-QString run_tesseract_strip_ocr(const QImage &image, QPoint click, OcrEngine &tesseract)
+QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract)
 {
-    return caption_from_words(tesseract.recognize_words(image), click);
+    OcrReading reading = reading_from_words(tesseract.recognize_words(strip.image), strip.click);
+    const OcrStrip *read = &strip;
+    const std::optional<OcrStrip> wide = widened_strip(strip, reading.box);
+    if (wide) {
+        const OcrReading wider =
+            reading_from_words(tesseract.recognize_words(wide->image), wide->click);
+        // The first reading never saw the letters beyond the strip, and its confidence cannot
+        // show them: over the whole text it is as sure as over the part it saw, and unsure of
+        // the rest.
+        if (wider.confidence >
+            reading.confidence * float(strip.box.width()) / float(wide->box.width())) {
+            reading = wider;
+            read = &*wide;
+        }
+    }
+    if (reading.confidence < SURE_READING) {
+        // At three times the size: the Japanese model read more two-kanji labels right there.
+        constexpr int SCALE = 3;
+        const OcrReading japanese = reading_from_words(
+            tesseract.recognize_japanese_words(
+                strip_text_image(read->box, read->check_boxes, SCALE)),
+            read->click / 2 * SCALE);
+        // Where it stands in read->image. A text beside the first reading's is another label
+        // (the Japanese model dropped an English one it could not read, and took its neighbour).
+        const QRect at(japanese.box.topLeft() * 2 / SCALE, japanese.box.bottomRight() * 2 / SCALE);
+        if (japanese.confidence > reading.confidence &&
+            (reading.box.isEmpty() || at.intersects(reading.box)))
+            reading = japanese;
+    }
+    return reading.text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/ocr_image.h"
 #include "platform/ocr_engine.h"
 
 #include <QImage>
@@ -17,5 +18,10 @@ QString run_windows_sdk_ocr(const QImage &image, OcrEngine &windows_ocr);
 QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract);
 
 // The second engine on the strip around a click: the caption that caption_from_words picks from
-// the words the engine finds; click is in the image's pixels. Throws as run_tesseract_ocr.
-QString run_tesseract_strip_ocr(const QImage &image, QPoint click, OcrEngine &tesseract);
+// the words the engine finds. When that text runs on beyond the strip's left or right edge, the
+// strip widened to take it (widened_strip, from the same grab) is read once more and the surer
+// of the two readings over the whole text kept: the part of it that the strip cut counts as
+// read without any confidence. A reading less sure than SURE_READING is read once more by the
+// engine's Japanese model alone, and the surer one kept when it stands where the first did.
+// Throws as run_tesseract_ocr.
+QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract);

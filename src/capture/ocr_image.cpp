@@ -3,8 +3,11 @@
 #include "capture/capture_geometry.h"
 #include "capture/frame_beneath.h"
 #include "capture/lanczos.h"
+#include "capture/ocr_caption.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 int otsu_threshold(const std::array<int, 256> &histogram)
@@ -111,14 +114,59 @@ void split_text(QImage &binary, const QImage &grey, const QRect &area)
     }
 }
 
-// A filled area taller than any line of text is a plate (a dark button, a highlighted item) with
-// text of another colour on it: within its bounds the text is split from the plate anew.
-void split_plates(QImage &binary, const QImage &grey)
+// One pass of a square's half side r along rows or columns: a pixel stays ink when every pixel
+// within r of it is ink (erode), or becomes ink when any is (dilate).
+QImage square_pass(const QImage &image, int r, bool rows, bool erode)
 {
-    for (const Component &c : ink_components(binary)) {
+    QImage out = image;
+    const int w = image.width();
+    const int h = image.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool all = true;
+            bool any = false;
+            for (int d = -r; d <= r; ++d) {
+                const int xx = rows ? x + d : x;
+                const int yy = rows ? y : y + d;
+                const bool ink =
+                    xx >= 0 && yy >= 0 && xx < w && yy < h && image.constScanLine(yy)[xx] == INK;
+                all = all && ink;
+                any = any || ink;
+            }
+            out.scanLine(y)[x] = (erode ? all : any) ? INK : PAPER;
+        }
+    }
+    return out;
+}
+
+// The ink at least 2r + 1 pixels thick all round: strokes of text, borders and the thin frames
+// that a plate may touch (the open menu under a highlighted item) are gone.
+QImage thick_ink(const QImage &binary, int r)
+{
+    const QImage eroded = square_pass(square_pass(binary, r, true, true), r, false, true);
+    return square_pass(square_pass(eroded, r, true, false), r, false, false);
+}
+
+bool taller_than_text(const QRect &extent, int image_height)
+{
+    return extent.height() * 100 > image_height * 42;
+}
+
+// A filled area taller than any line of text is a plate (a dark button, a highlighted item) with
+// text of another colour on it: within its bounds the text is split from the plate anew. Plates
+// are found in the ink at least 2 * opening + 1 pixels thick, so that a frame touching one (the
+// open menu under a highlighted item) does not make it look hollow.
+void split_plates(QImage &binary, const QImage &grey, int opening)
+{
+    const std::vector<Component> ink = ink_components(binary);
+    // Most strips hold nothing that tall, and need no opening.
+    if (std::none_of(ink.begin(), ink.end(), [&](const Component &c) {
+            return taller_than_text(c.extent, binary.height());
+        }))
+        return;
+    for (const Component &c : opening > 0 ? ink_components(thick_ink(binary, opening)) : ink) {
         const qint64 area = qint64(c.extent.width()) * c.extent.height();
-        if (c.extent.height() * 100 > binary.height() * 42 &&
-            qint64(c.pixels.size()) * 5 >= area * 2)
+        if (taller_than_text(c.extent, binary.height()) && qint64(c.pixels.size()) * 5 >= area * 2)
             split_text(binary, grey, c.extent);
     }
 }
@@ -144,44 +192,202 @@ void remove_non_text(QImage &grey)
 
 } // namespace
 
-QImage binarised_text_image(const QImage &image)
+QImage binarised_text_image(const QImage &image, int plate_opening)
 {
     if (image.isNull())
         return {};
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     QImage binary = grey;
     split_text(binary, grey, grey.rect());
-    split_plates(binary, grey);
+    split_plates(binary, grey, plate_opening);
     remove_non_text(binary);
     return binary;
 }
 
-QImage strip_text_image(const QImage &strip)
+QList<QRect> check_box_frames(const QImage &image)
+{
+    constexpr int TOLERANCE = 6;
+    constexpr int CONTRAST = 16;
+    constexpr int MIN_SIDE = 9;
+    constexpr int MAX_SIDE = 20;
+    QList<QRect> frames;
+    if (image.isNull())
+        return frames;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int w = grey.width();
+    const int h = grey.height();
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            ++histogram[grey.constScanLine(y)[x]];
+    }
+    const int threshold = otsu_threshold(histogram);
+    qint64 dark = 0;
+    for (int level = 0; level <= threshold; ++level)
+        dark += histogram[size_t(level)];
+    const bool dark_text = 2 * dark <= qint64(w) * h;
+    const auto at = [&](int x, int y) { return int(grey.constScanLine(y)[x]); };
+    const auto near = [](int a, int b) { return std::abs(a - b) <= TOLERANCE; };
+    const auto is_frame = [&](const QRect &frame, int g) {
+        if (frame.width() < MIN_SIDE || frame.width() > MAX_SIDE || frame.left() < 0 ||
+            frame.right() >= w || frame.bottom() >= h || (g <= threshold) == dark_text)
+            return false;
+        const int middle = frame.top() + frame.height() / 2;
+        const int outside = frame.left() > 0        ? at(frame.left() - 1, middle)
+                            : frame.right() + 1 < w ? at(frame.right() + 1, middle)
+                                                    : g;
+        if (std::abs(outside - g) < CONTRAST ||
+            std::abs(at(frame.left() + 1, frame.top() + 1) - g) < CONTRAST)
+            return false;
+        for (int i = 1; i < frame.height() - 1; ++i) {
+            if (!near(at(frame.left(), frame.top() + i), g) ||
+                !near(at(frame.right(), frame.top() + i), g))
+                return false;
+        }
+        for (int x = frame.left() + 1; x < frame.right(); ++x) {
+            if (!near(at(x, frame.bottom()), g))
+                return false;
+        }
+        return true;
+    };
+    for (int y = 0; y + MIN_SIDE <= h; ++y) {
+        for (int a = 0; a < w;) {
+            const int g = at(a, y);
+            int b = a;
+            while (b + 1 < w && near(at(b + 1, y), g))
+                ++b;
+            // A run of the top edge, its corners in it or, blended, beside it.
+            const int side = b - a + 1;
+            for (const QRect &frame :
+                 {QRect(a, y, side, side), QRect(a - 1, y, side + 2, side + 2)}) {
+                if (is_frame(frame, g)) {
+                    frames.append(frame);
+                    break;
+                }
+            }
+            a = b + 1;
+        }
+    }
+    return frames;
+}
+
+QImage strip_text_image(const QImage &strip, const QList<QRect> &check_boxes, int scale)
 {
     if (strip.isNull())
         return {};
-    return binarised_text_image(lanczos_resize(strip, 2 * strip.width(), 2 * strip.height()));
+    QImage text =
+        binarised_text_image(lanczos_resize(strip, scale * strip.width(), scale * strip.height()));
+    for (const QRect &frame : check_boxes) {
+        const QRect scaled =
+            QRect(scale * frame.topLeft(), scale * frame.size()).intersected(text.rect());
+        for (int y = scaled.top(); y <= scaled.bottom(); ++y)
+            std::fill_n(text.scanLine(y) + scaled.left(), scaled.width(), PAPER);
+    }
+    return text;
+}
+
+QRect ocr_band_around_click(qint64 click_x, qint64 click_y, QSize image)
+{
+    const QRect box = ocr_box_around_click(click_x, click_y, image);
+    if (box.isEmpty())
+        return {};
+    const qint64 left = std::clamp<qint64>(click_x - OCR_BAND_HALF_WIDTH, 0, box.left());
+    const qint64 right =
+        std::clamp<qint64>(click_x + OCR_BAND_HALF_WIDTH, box.right() + 1, image.width());
+    return QRect(int(left), box.top(), int(right - left), box.height());
 }
 
 OcrStrip ocr_strip(const QImage &screenshot, int click_x, int click_y, QPoint screen_origin,
                    const QList<FramePlacement> &frames)
 {
+    const QRect band = ocr_band_around_click(click_x, click_y, screenshot.size());
+    if (band.isEmpty())
+        return {};
+    QImage pixels = screenshot.copy(band).convertToFormat(QImage::Format_RGB32);
+    remove_frames(pixels, band.topLeft() + screen_origin, frames);
+    return ocr_strip_in_band(
+        pixels,
+        ocr_box_around_click(click_x, click_y, screenshot.size()).translated(-band.topLeft()),
+        QPoint(click_x, click_y) - band.topLeft());
+}
+
+OcrStrip ocr_strip_in_band(const QImage &band, const QRect &box_in_band, QPoint click_in_band)
+{
     OcrStrip strip;
-    const QRect box = ocr_box_around_click(click_x, click_y, screenshot.size());
-    if (box.isEmpty())
+    if (band.isNull() || box_in_band.isEmpty())
         return strip;
-    strip.box = screenshot.copy(box).convertToFormat(QImage::Format_RGB32);
-    remove_frames(strip.box, box.topLeft() + screen_origin, frames);
-    strip.image = strip_text_image(strip.box);
-    strip.click = 2 * (QPoint(click_x, click_y) - box.topLeft());
+    strip.band = band;
+    strip.box_in_band = box_in_band;
+    strip.box = band.copy(box_in_band);
+    for (const QRect &frame : check_box_frames(band)) {
+        if (frame.intersects(box_in_band))
+            strip.check_boxes.append(frame.translated(-box_in_band.topLeft()));
+    }
+    strip.image = strip_text_image(strip.box, strip.check_boxes);
+    strip.click = 2 * (click_in_band - box_in_band.topLeft());
     return strip;
 }
 
-void dump_ocr_images(const QString &seq, const QImage &source, const QImage &image)
+std::optional<OcrStrip> widened_strip(const OcrStrip &strip, const QRect &run)
+{
+    if (strip.band.isNull() || strip.image.isNull() || run.isEmpty())
+        return std::nullopt;
+    // No ink in strip.image touches its edges; a run that does comes from an engine that gives
+    // no places (its text as one word over the image), which says nothing about where it ends.
+    if (run.left() <= 0 || run.right() >= strip.image.width() - 1)
+        return std::nullopt;
+    // A letter that the edge cut, and the gap before it, are narrower than twice the line's
+    // height: a run further from both edges is whole.
+    if (run.left() > 2 * run.height() && run.right() < strip.image.width() - 1 - 2 * run.height())
+        return std::nullopt;
+    // In the band's pixels; strip.image is the box at twice its size.
+    const QPoint origin = strip.box_in_band.topLeft();
+    const QRect on_band(origin + run.topLeft() / 2, origin + run.bottomRight() / 2);
+    // Letters, and the words of one text, stand closer than half the line's height.
+    const int gap = std::max(1, on_band.height() / 2);
+    const QImage ink = binarised_text_image(strip.band);
+    const int w = ink.width();
+    std::vector<bool> inked(size_t(w), false);
+    for (int y = std::max(0, on_band.top()); y <= std::min(ink.height() - 1, on_band.bottom());
+         ++y) {
+        const uchar *line = ink.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            inked[size_t(x)] = inked[size_t(x)] || line[x] == INK;
+    }
+    // Outward from the run for as long as no gap wider than gap interrupts the ink. The letters
+    // that the strip's edge cut were left out of strip.image, so the run read there can stop
+    // short of the edge.
+    int left = on_band.left();
+    int right = on_band.right();
+    for (int x = left - 1; x >= 0 && left - x <= gap + 1; --x) {
+        if (inked[size_t(x)])
+            left = x;
+    }
+    for (int x = right + 1; x < w && x - right <= gap + 1; ++x) {
+        if (inked[size_t(x)])
+            right = x;
+    }
+    // Ink on the box's first or last column was cut there, and left out of strip.image.
+    const QRect &box = strip.box_in_band;
+    const bool cut_left = left <= box.left();
+    const bool cut_right = right >= box.right();
+    if (!cut_left && !cut_right)
+        return std::nullopt;
+    // Some paper beyond the run, so that its first and last letters do not touch the edges and
+    // go as cut once more.
+    const QRect wide(QPoint(cut_left ? std::max(0, left - gap) : box.left(), box.top()),
+                     QPoint(cut_right ? std::min(w - 1, right + gap) : box.right(), box.bottom()));
+    return ocr_strip_in_band(strip.band, wide, origin + strip.click / 2);
+}
+
+void dump_ocr_images(const QString &seq, const QImage &source, const QImage &image,
+                     const QImage &band)
 {
     static const QString folder = qEnvironmentVariable("TOREBINA_DUMP_OCR_DIR");
     if (folder.isEmpty())
         return;
     source.save(QDir(folder).filePath(seq + QStringLiteral("_box.png")));
     image.save(QDir(folder).filePath(seq + QStringLiteral("_ocr.png")));
+    if (!band.isNull())
+        band.save(QDir(folder).filePath(seq + QStringLiteral("_band.png")));
 }

@@ -165,7 +165,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         const QImage image = read_all ? whole_frame_ocr_image(crop) : strip.image;
         if (image.isNull())
             fail(QStringLiteral("OCR 用の画像を用意できません"));
-        dump_ocr_images(seq_str, read_all ? crop : strip.box, image);
+        dump_ocr_images(seq_str, read_all ? crop : strip.box, image, strip.band);
         // A text without a letter or a digit is what a border or a box reads as: nothing.
         if (facilities.windows_ocr->available()) {
             try {
@@ -180,9 +180,9 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
         }
         if (text.isEmpty() && facilities.tesseract->available()) {
             try {
-                const QString result =
-                    read_all ? run_tesseract_ocr(image, *facilities.tesseract)
-                             : run_tesseract_strip_ocr(image, strip.click, *facilities.tesseract);
+                const QString result = read_all
+                                           ? run_tesseract_ocr(image, *facilities.tesseract)
+                                           : run_tesseract_strip_ocr(strip, *facilities.tesseract);
                 if (is_readable_text(result)) {
                     text = trim_text(result);
                     ocr = 'o';
@@ -217,7 +217,7 @@ CaptureRequest keep_what_the_capture_reads(const CaptureRequest &request)
     const QSize size = request.screenshot.size();
     const QRect needed =
         clamp_capture_rect({request.start_x, request.start_y, request.end_x, request.end_y}, size)
-            .united(ocr_box_around_click(request.click_x, request.click_y, size));
+            .united(ocr_band_around_click(request.click_x, request.click_y, size));
     if (needed == request.screenshot.rect() || needed.isEmpty())
         return request;
     CaptureRequest kept = request;

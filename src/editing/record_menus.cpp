@@ -23,6 +23,8 @@ QMenu *RecordMenus::build_list_menu(qint64 number, const QList<qint64> &selected
     menu->addAction(QStringLiteral("HTML作成"), this, [this] { Q_EMIT html_requested(); });
     menu->addAction(QStringLiteral("ワードドキュメント作成"), this,
                     [this] { Q_EMIT word_requested(); });
+    menu->addAction(QStringLiteral("PDF作成"), this, [this] { Q_EMIT pdf_requested(); });
+    menu->addAction(QStringLiteral("Markdown作成"), this, [this] { Q_EMIT markdown_requested(); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("一括文言編集..."), this,
                     [this] { Q_EMIT bulk_edit_requested(); });

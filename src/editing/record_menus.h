@@ -32,6 +32,8 @@ Q_SIGNALS:
     void paint_requested(qint64 number);
     void html_requested();
     void word_requested();
+    void pdf_requested();
+    void markdown_requested();
     void bulk_edit_requested();
     void delete_requested(const QList<qint64> &numbers);
 

@@ -121,8 +121,14 @@ Facilities probe_facilities()
         TesseractProbe tesseract = probe_tesseract([](const QString &failure) {
             report_absent(QStringLiteral("Tesseract OCR エンジン"), failure);
         });
+        for (const QString &reason : tesseract.passed_over)
+            print_diagnostic(QStringLiteral("Tesseract 言語データ"), reason);
+        const QString data_folder = tesseract.data_folder;
         settle(f.tesseract, tesseract.engine, false, QStringLiteral("Tesseract OCR エンジン"),
                tesseract.failure);
+        // Which models read the captions is not visible anywhere else, and they differ a lot.
+        if (f.tesseract->available())
+            print_diagnostic(QStringLiteral("Tesseract 言語データ"), data_folder);
     } else {
         settle(f.tesseract, std::shared_ptr<OcrEngine>(), true,
                QStringLiteral("Tesseract OCR エンジン"), QString());

@@ -40,4 +40,7 @@ public:
             return {};
         return {OcrWord{text, image.rect(), 100, 0}};
     }
+    // The words as recognize_words finds them, read by a Japanese model alone: for a line that
+    // the reading of both languages was unsure of. An engine without one gives nothing.
+    virtual QList<OcrWord> recognize_japanese_words(const QImage &) { return {}; }
 };

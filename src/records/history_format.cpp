@@ -24,10 +24,11 @@ const QString IMAGE_EXTENSION = QStringLiteral(".png");
 const QString TIME_STAMP_FORMAT = QStringLiteral("yyyyMMddHHmmss");
 
 // The number of a sequence string: three or more digits, written as sequence_string writes it,
-// and short of the largest number, so that a next one exists.
+// and short of the largest number, so that a next one exists. sequence_string pads to three
+// digits only, so a longer string begins with a zero only when it has more zeros than its own.
 std::optional<qint64> number_of(QStringView digits)
 {
-    if (digits.size() < 3)
+    if (digits.size() < 3 || (digits.size() > 3 && digits.front() == u'0'))
         return std::nullopt;
     for (const QChar c : digits) {
         if (c < u'0' || c > u'9')
@@ -35,9 +36,30 @@ std::optional<qint64> number_of(QStringView digits)
     }
     bool ok = false;
     const qint64 number = digits.toLongLong(&ok);
-    if (!ok || number == std::numeric_limits<qint64>::max() || sequence_string(number) != digits)
+    if (!ok || number == std::numeric_limits<qint64>::max())
         return std::nullopt;
     return number;
+}
+
+// QDateTime::fromString builds a parser for its format on every call and took about a tenth of a
+// millisecond per name, most of a restore of a thousand records. The fourteen digits the program
+// writes are read straight into a local date and time; any other stamp, and a local time that
+// does not exist (a daylight-saving gap), still goes through fromString.
+QDateTime time_stamp_of(QStringView digits)
+{
+    if (digits.size() == 14) {
+        const auto field = [digits](qsizetype from, qsizetype length) {
+            return digits.sliced(from, length).toInt();
+        };
+        const QDate date(field(0, 4), field(4, 2), field(6, 2));
+        const QTime time(field(8, 2), field(10, 2), field(12, 2));
+        if (date.isValid() && time.isValid()) {
+            QDateTime local(date, time);
+            if (local.isValid() && local.date() == date && local.time() == time)
+                return local;
+        }
+    }
+    return QDateTime::fromString(digits.toString(), TIME_STAMP_FORMAT);
 }
 
 QString errno_text(const QString &what)
@@ -222,8 +244,7 @@ std::optional<RecordImageFile> parse_record_image_name(const QString &folder, co
     const std::optional<qint64> number = number_of(QStringView(name).left(underscore));
     if (!number)
         return std::nullopt;
-    return RecordImageFile{*number, QDateTime::fromString(stamp.toString(), TIME_STAMP_FORMAT),
-                           QDir::cleanPath(folder + u'/' + name)};
+    return RecordImageFile{*number, time_stamp_of(stamp), QDir::cleanPath(folder + u'/' + name)};
 }
 
 QList<RecordImageFile> scan_record_images(const QString &folder)

@@ -29,9 +29,15 @@ void RecordStore::raise_counter_past(qint64 number)
 
 void RecordStore::raise_counter_past_disk()
 {
-    for (const RecordImageFile &image : scan_record_images(image_folder))
+    raise_counter_past(scan_record_images(image_folder), history.read_lines());
+}
+
+void RecordStore::raise_counter_past(const QList<RecordImageFile> &images,
+                                     const std::optional<QList<HistoryLine>> &lines)
+{
+    for (const RecordImageFile &image : images)
         raise_counter_past(image.number);
-    if (const std::optional<QList<HistoryLine>> lines = history.read_lines()) {
+    if (lines) {
         for (const HistoryLine &line : *lines) {
             if (const std::optional<qint64> number = history_line_number(line.bytes))
                 raise_counter_past(*number);
@@ -185,12 +191,17 @@ StoredHistory RecordStore::read_history() const
 
 std::optional<QString> RecordStore::restore(bool has_image_library)
 {
-    // First, so that no way out below leaves numbers on disk to be given out again.
-    raise_counter_past_disk();
-    if (!history.exists())
-        return NO_HISTORY_MESSAGE;
+    // The folder is listed and the file read once: both are what raise_counter_past_disk reads,
+    // and a thousand names take milliseconds to list.
+    QList<RecordImageFile> images = scan_record_images(image_folder);
+    const bool has_history = history.exists();
     QString error;
-    const std::optional<QList<HistoryLine>> lines = history.read_lines(&error);
+    const std::optional<QList<HistoryLine>> lines =
+        has_history ? history.read_lines(&error) : std::nullopt;
+    // First, so that no way out below leaves numbers on disk to be given out again.
+    raise_counter_past(images, lines);
+    if (!has_history)
+        return NO_HISTORY_MESSAGE;
     if (!lines) {
         print_diagnostic(QStringLiteral("履歴読込エラー"), error);
         return std::nullopt;
@@ -215,7 +226,6 @@ std::optional<QString> RecordStore::restore(bool has_image_library)
         return std::nullopt;
     }
 
-    QList<RecordImageFile> images = scan_record_images(image_folder);
     std::stable_sort(
         images.begin(), images.end(),
         [](const RecordImageFile &a, const RecordImageFile &b) { return a.number < b.number; });
@@ -240,8 +250,6 @@ std::optional<QString> RecordStore::restore(bool has_image_library)
             restored.push_back({record, RecordImage::from_file(image.path)});
         }
     }
-    for (const RecordImageFile &image : std::as_const(images))
-        raise_counter_past(image.number);
     // Announced also when empty: the views drop what they showed before.
     entries = std::move(restored);
     Q_EMIT records_restored();

@@ -160,6 +160,8 @@ private:
     std::vector<Entry>::iterator locate(qint64 number);
     std::vector<Entry>::const_iterator locate(qint64 number) const;
     Entry *entry(qint64 number);
+    void raise_counter_past(const QList<RecordImageFile> &images,
+                            const std::optional<QList<HistoryLine>> &lines);
     RecordImage picture_of(qint64 number, const QImage &image, const QString &path);
     void on_loaded(quint64 id, const DecodedImage &result);
     void finish_restore();

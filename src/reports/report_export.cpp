@@ -7,9 +7,34 @@
 #include "report_error.h"
 #include "reports/docx_report.h"
 #include "reports/html_report.h"
+#include "reports/markdown_report.h"
+#include "reports/pdf_report.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
+
+namespace {
+
+// The PDF and the Markdown document go to whichever application the desktop has for them; the
+// success line only once one took the file.
+void open_with_desktop_application(FileOpener &opener, const QString &output_file)
+{
+    const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
+    opener.open(absolute_path, [output_file, absolute_path](OpenOutcome outcome,
+                                                            const QString &message) {
+        if (outcome == OpenOutcome::Opened) {
+            print_diagnostic(
+                QStringLiteral("成功: %1 を既定のアプリケーションで開きました。").arg(output_file));
+            return;
+        }
+        print_diagnostic(QStringLiteral("【注意】%1 を開けませんでした (%2)。ファイルは %3 "
+                                        "に保存されています。")
+                             .arg(output_file, message, absolute_path));
+    });
+}
+
+} // namespace
 
 ReportExport::ReportExport(const RecordStore &store, const Facilities &facilities, QObject *parent)
     : QObject(parent), store(store), facilities(facilities)
@@ -35,6 +60,20 @@ void ReportExport::create_docx()
          QStringLiteral("Word作成中にエラーが発生しました"),
          QStringLiteral("成功: %1 を作成しました。"), DOCX_OUTPUT_FILE, &create_history_Docx,
          &_open_in_word});
+}
+
+void ReportExport::create_pdf()
+{
+    run({QStringLiteral("PDF作成"), QStringLiteral("PDF作成中にエラーが発生しました"),
+         QStringLiteral("成功: %1 を作成しました。"), PDF_OUTPUT_FILE, &write_history_pdf,
+         &open_with_desktop_application});
+}
+
+void ReportExport::create_markdown()
+{
+    run({QStringLiteral("Markdown作成"), QStringLiteral("Markdown作成中にエラーが発生しました"),
+         QStringLiteral("成功: %1 を作成しました。"), MARKDOWN_OUTPUT_FILE, &write_history_markdown,
+         &open_with_desktop_application});
 }
 
 void ReportExport::run(const Kind &kind)

@@ -12,10 +12,11 @@ class RecordStore;
 struct Facilities;
 
 // One export of the whole history into a report file, opened afterwards with the desktop's
-// application for it: the records as the history file holds them, in its order. The history is
-// read and the file written on a thread of the export's own, so a long history never holds the
-// window; each outcome is printed as one line, as the reports always did, and the status line
-// says when an export starts and how it ended. Exports run one after another.
+// application for it: the records as the history file holds them, in its order (the PDF and the
+// Markdown document put them in number order themselves). The history is read and the file
+// written on a thread of the export's own, so a long history never holds the window; each
+// outcome is printed as one line, as the reports always did, and the status line says when an
+// export starts and how it ended. Exports run one after another.
 class ReportExport : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public Q_SLOTS:
     void create_html();
     // history_report.docx (the list menu's "ワードドキュメント作成").
     void create_docx();
+    // history_report.pdf (the list menu's "PDF作成").
+    void create_pdf();
+    // history_report.md (the list menu's "Markdown作成").
+    void create_markdown();
 
 Q_SIGNALS:
     void status_message(const QString &text);

@@ -448,4 +448,24 @@ TEST(OcrWorker, RealTesseractReadsALabelAroundTheClick)
     EXPECT_EQ(r.finished->tag, "uia(-), ocr(o)");
 }
 
+// A label wider than the 120 px strip, clicked in its middle, is read whole.
+TEST(OcrWorker, RealTesseractReadsALabelWiderThanTheStrip)
+{
+    const TesseractProbe probe = probe_tesseract();
+    ASSERT_TRUE(probe.engine) << probe.failure.toStdString();
+    for (const QString &label : {QStringLiteral("自動保存を有効にする"),
+                                 QStringLiteral("Show hidden files and folders")}) {
+        Worker w;
+        w.facilities.tesseract = probe.engine;
+        w.config().set("use_uia", QStringLiteral("False"));
+        QImage screen(800, 600, QImage::Format_RGB32);
+        screen.fill(QColor(240, 240, 240));
+        draw_label(screen, QRect(300, 380, 400, 40), label);
+        const Outcome r = w.run(460, 385, 540, 415, 500, 400, &screen);
+        ASSERT_TRUE(r.finished) << label.toStdString();
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + QString(label).remove(u' '))
+            << label.toStdString();
+    }
+}
+
 } // namespace

@@ -158,7 +158,8 @@ TEST(RecordingSession, ABurstRunsOnAFewThreadsAndEveryClickBecomesARecord)
 }
 
 // A queued capture keeps a small part of the grab, and reads from it exactly what it would have
-// read from the whole grab: the crop, and the box around the click that OCR reads.
+// read from the whole grab: the crop, and the rows around the click that OCR reads, as wide as a
+// widened strip may be.
 TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
 {
     Session s;
@@ -174,10 +175,10 @@ TEST(RecordingSession, AQueuedCaptureKeepsOnlyWhatItReads)
         QSize kept;
     };
     const Case cases[] = {
-        {"the default box", {460, 385, 80, 30}, {500, 400}, {120, 40}},
-        {"a top-left corner", {-30, -10, 80, 30}, {10, 5}, {70, 25}},
-        {"a bottom-right corner", {1890, 1070, 80, 30}, {1919, 1079}, {61, 21}},
-        {"a window away from the click", {100, 100, 300, 200}, {600, 150}, {560, 200}},
+        {"the default box", {460, 385, 80, 30}, {500, 400}, {400, 40}},
+        {"a top-left corner", {-30, -10, 80, 30}, {10, 5}, {210, 25}},
+        {"a bottom-right corner", {1890, 1070, 80, 30}, {1919, 1079}, {201, 21}},
+        {"a window away from the click", {100, 100, 300, 200}, {600, 150}, {700, 200}},
         {"the whole screen", {0, 0, 1920, 1080}, {500, 400}, {1920, 1080}},
     };
     for (const Case &c : cases) {

@@ -9,6 +9,7 @@
 #include "support/rendered_label.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -46,10 +47,15 @@ protected:
         QString failure;
         library = TesseractLibrary::load(&failure);
         ASSERT_TRUE(library) << failure.toStdString();
+        data = choose_language_data(language_data_folders(), TESSERACT_LANGUAGES).folder;
+        ASSERT_FALSE(data.isEmpty());
     }
     static const TesseractLibrary *library;
+    // The folder the program reads its language data from.
+    static QString data;
 };
 const TesseractLibrary *TesseractOcr::library = nullptr;
+QString TesseractOcr::data;
 
 TEST_F(TesseractOcr, ReadsShortJapaneseAndEnglishLabels)
 {
@@ -64,7 +70,7 @@ TEST_F(TesseractOcr, ReadsShortJapaneseAndEnglishLabels)
 
 TEST_F(TesseractOcr, NothingToReadGivesBlank)
 {
-    TesseractEnginePool pool(*library, TESSERACT_LANGUAGES);
+    TesseractEnginePool pool(*library, data, TESSERACT_LANGUAGES);
     QImage blank(240, 80, QImage::Format_RGB888);
     blank.fill(Qt::white);
     EXPECT_EQ(pool.recognize(blank).trimmed(), "");
@@ -76,7 +82,7 @@ TEST_F(TesseractOcr, MissingLanguageDataIsAFailure)
 {
     // Tesseract's own Init succeeds as long as one language of the set loads.
     for (const char *languages : {"jpn+zzz", "zzz+eng"}) {
-        TesseractEnginePool pool(*library, languages);
+        TesseractEnginePool pool(*library, data, languages);
         try {
             pool.warm_up();
             ADD_FAILURE() << languages << " accepted";
@@ -88,25 +94,65 @@ TEST_F(TesseractOcr, MissingLanguageDataIsAFailure)
 
     // The start-up finds missing data without creating an engine.
     const QTemporaryDir empty;
-    const QByteArray before = qgetenv("TESSDATA_PREFIX");
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path()));
-    const TesseractProbe probe = probe_tesseract();
-    if (before.isNull())
-        qunsetenv("TESSDATA_PREFIX");
-    else
-        qputenv("TESSDATA_PREFIX", before);
+    const TesseractProbe probe = probe_tesseract({}, {empty.path()});
     EXPECT_FALSE(probe.engine);
     EXPECT_EQ(probe.failure, "言語データ jpn を読み込めません");
+    EXPECT_TRUE(probe.passed_over.isEmpty());
+}
+
+// The program's own folder comes first; a folder whose data are damaged is passed over, and the
+// engine reads with the next one.
+TEST_F(TesseractOcr, TheFirstFolderWithWholeDataIsRead)
+{
+    const QTemporaryDir own;
+    QFile half(QDir(own.path()).filePath(QStringLiteral("jpn.traineddata")));
+    QFile whole(QDir(data).filePath(QStringLiteral("jpn.traineddata")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(whole.read(whole.size() / 2));
+    half.close();
+    ASSERT_TRUE(QFile::copy(QDir(data).filePath(QStringLiteral("eng.traineddata")),
+                            QDir(own.path()).filePath(QStringLiteral("eng.traineddata"))));
+
+    const TesseractProbe probe = probe_tesseract({}, {own.path(), data});
+    ASSERT_TRUE(probe.engine) << probe.failure.toStdString();
+    EXPECT_EQ(probe.data_folder, data);
+    EXPECT_EQ(
+        probe.passed_over,
+        QStringList{own.path() + QStringLiteral(" は使いません (jpn.traineddata が壊れています)")});
+    EXPECT_EQ(
+        without_spaces(run_tesseract_ocr(ocr_image_of(QStringLiteral("保存")), *probe.engine)),
+        "保存");
+
+    const TesseractProbe data_first = probe_tesseract({}, {data, own.path()});
+    EXPECT_EQ(data_first.data_folder, data);
+    EXPECT_TRUE(data_first.passed_over.isEmpty());
 }
 
 // A recognition that comes while the start-up's engine is being made waits for it: one engine,
 // not two made side by side.
 TEST_F(TesseractOcr, RecognitionWaitsForTheBackgroundEngine)
 {
-    TesseractStartup startup(TESSERACT_LANGUAGES, [](const QString &failure) {
+    TesseractStartup startup(data, TESSERACT_LANGUAGES, [](const QString &failure) {
         ADD_FAILURE() << "reported absent: " << failure.toStdString();
     });
     EXPECT_EQ(without_spaces(startup.recognize(ocr_image_of(QStringLiteral("保存")))), "保存");
+    ASSERT_TRUE(startup.pool());
+    EXPECT_EQ(startup.pool()->engines_created(), 1);
+}
+
+// The second reading of an unsure line uses the Japanese model alone, in engines of its own: the
+// mixed pool makes none for it.
+TEST_F(TesseractOcr, JapaneseReadingHasEnginesOfItsOwn)
+{
+    TesseractStartup startup(data, TESSERACT_LANGUAGES, [](const QString &failure) {
+        ADD_FAILURE() << "reported absent: " << failure.toStdString();
+    });
+    QString text;
+    for (const OcrWord &word : startup.recognize_japanese_words(
+             lanczos_resize(label_box(QStringLiteral("保存")), 360, 120)))
+        text += word.text;
+    EXPECT_EQ(without_spaces(text), "保存");
     ASSERT_TRUE(startup.pool());
     EXPECT_EQ(startup.pool()->engines_created(), 1);
 }
@@ -119,13 +165,13 @@ TEST_F(TesseractOcr, PoolUnderTwoThreadsMatchesOneEngine)
     for (const QString &label : LABELS)
         images.push_back(ocr_image_of(label));
 
-    TesseractEnginePool single(*library, TESSERACT_LANGUAGES);
+    TesseractEnginePool single(*library, data, TESSERACT_LANGUAGES);
     QStringList expected;
     for (const QImage &image : images)
         expected.append(single.recognize(image));
     EXPECT_EQ(single.engines_created(), 1);
 
-    TesseractEnginePool pool(*library, TESSERACT_LANGUAGES);
+    TesseractEnginePool pool(*library, data, TESSERACT_LANGUAGES);
     QStringList results[2];
     const auto work = [&](int index) {
         for (int round = 0; round < 2; ++round)
@@ -165,12 +211,14 @@ TEST_F(TesseractOcr, PoolIsBoundedAndReleasesIdleEngines)
     const QImage image = ocr_image_of(QStringLiteral("Settings"));
     QString texts[2];
 
-    TesseractEnginePool one(*library, TESSERACT_LANGUAGES, {1, std::chrono::milliseconds(50)});
+    TesseractEnginePool one(*library, data, TESSERACT_LANGUAGES,
+                            {1, std::chrono::milliseconds(50)});
     EXPECT_EQ(engines_for_two_at_once(one, image, texts), 1);
     EXPECT_EQ(texts[0], texts[1]);
     EXPECT_EQ(without_spaces(texts[0]), "Settings");
 
-    TesseractEnginePool two(*library, TESSERACT_LANGUAGES, {2, std::chrono::milliseconds(50)});
+    TesseractEnginePool two(*library, data, TESSERACT_LANGUAGES,
+                            {2, std::chrono::milliseconds(50)});
     ASSERT_EQ(engines_for_two_at_once(two, image, texts), 2);
     EXPECT_EQ(texts[0], texts[1]);
     const QDeadlineTimer deadline(10000);

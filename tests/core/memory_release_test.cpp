@@ -14,7 +14,12 @@
 
 namespace {
 
-#ifdef __GLIBC__
+// The sanitizers bring their own allocator in place of the C library's.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define GLIBC_ALLOCATOR 1
+#endif
+
+#ifdef GLIBC_ALLOCATOR
 // How many heaps the C library has made so far, from its own report.
 int heap_count()
 {
@@ -37,7 +42,7 @@ int heap_count()
 // this up: each heap of its own kept what a capture thread freed.
 TEST(MemoryRelease, ThreadsShareAtMostTwoHeaps)
 {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifndef GLIBC_ALLOCATOR
     GTEST_SKIP() << "glibc's own allocator only";
 #else
     keep_freed_memory_small();

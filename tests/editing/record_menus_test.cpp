@@ -61,12 +61,15 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     EXPECT_EQ(texts_of(menu.get()),
               (QStringList{QStringLiteral("通番 No.002 をペイントで編集する"), "---",
                            QStringLiteral("HTML作成"), QStringLiteral("ワードドキュメント作成"),
-                           "---", QStringLiteral("一括文言編集..."), "---",
+                           QStringLiteral("PDF作成"), QStringLiteral("Markdown作成"), "---",
+                           QStringLiteral("一括文言編集..."), "---",
                            QStringLiteral("取得範囲の履歴を完全削除する")}));
 
     QSignalSpy paint(&m.menus(), &RecordMenus::paint_requested);
     QSignalSpy html(&m.menus(), &RecordMenus::html_requested);
     QSignalSpy word(&m.menus(), &RecordMenus::word_requested);
+    QSignalSpy pdf(&m.menus(), &RecordMenus::pdf_requested);
+    QSignalSpy markdown(&m.menus(), &RecordMenus::markdown_requested);
     QSignalSpy bulk(&m.menus(), &RecordMenus::bulk_edit_requested);
     for (QAction *action : menu->actions())
         action->trigger();
@@ -74,6 +77,8 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     EXPECT_EQ(paint[0], QVariantList{qint64(2)});
     EXPECT_EQ(html.size(), 1);
     EXPECT_EQ(word.size(), 1);
+    EXPECT_EQ(pdf.size(), 1);
+    EXPECT_EQ(markdown.size(), 1);
     EXPECT_EQ(bulk.size(), 1);
 }
 
@@ -145,6 +150,20 @@ TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
     EXPECT_TRUE(QFile::exists("history_report.docx"));
     EXPECT_EQ(opener->paths, (QStringList{QFileInfo("index.html").absoluteFilePath(),
                                           QFileInfo("history_report.docx").absoluteFilePath()}));
+
+    // The PDF and the Markdown document too, off the GUI thread like the others; the status line
+    // says so at the start and tells the outcome at the end.
+    Q_EMIT m.menus().pdf_requested();
+    EXPECT_EQ(m.window().status_text(), QStringLiteral("PDF作成中..."));
+    Q_EMIT m.menus().markdown_requested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->paths.size() == 4; }, 60000));
+    EXPECT_TRUE(QFile::exists("history_report.pdf"));
+    EXPECT_TRUE(QFile::exists("history_report.md"));
+    EXPECT_EQ(opener->paths.mid(2),
+              (QStringList{QFileInfo("history_report.pdf").absoluteFilePath(),
+                           QFileInfo("history_report.md").absoluteFilePath()}));
+    EXPECT_EQ(m.window().status_text(),
+              QStringLiteral("Markdown作成が完了しました: history_report.md"));
 }
 
 } // namespace

@@ -64,10 +64,10 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libtesseract5 libatspi2.0-0 libzip4 \
-  libpng16-16 tesseract-ocr-jpn tesseract-ocr-eng; do
+  libpng16-16 libcairo2 libpangocairo-1.0-0 libqpdf29 tesseract-ocr-jpn tesseract-ocr-eng; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
-for package in xdg-utils kolourpaint; do
+for package in xdg-utils kolourpaint fonts-ipafont-gothic; do
   grep -qE "(^|, )$package( |,|$)" <<<"$recommends" || fail "Recommends lacks $package"
 done
 # Every package named is one Debian knows, so none can come from here.

@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 #include "platform/facilities.h"
+#include "platform/tesseract/tesseract_backend.h"
 #include "support/qt_print.h"
 
 #include <QMap>
@@ -93,6 +94,22 @@ TEST(FacilityProbe, AWaylandSessionWithoutTheExtensionRecordsNothingAndSaysWhy)
         qunsetenv(name.toLatin1());
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         qputenv(it.key().toLatin1(), it.value());
+}
+
+// Which models read the captions shows once at the start: the folder of the data in use.
+TEST(FacilityProbe, TheLanguageDataInUseArePrintedOnce)
+{
+    qputenv("TOREBINA_DISABLE", "cursor,hooks,image,grabber,uia,windows");
+    ScopedDiagnosticCapture capture;
+    const Facilities f = probe_facilities();
+    qunsetenv("TOREBINA_DISABLE");
+
+    ASSERT_TRUE(f.tesseract->available());
+    const QString folder =
+        choose_language_data(language_data_folders(), TESSERACT_LANGUAGES).folder;
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(capture.lines().filter(QStringLiteral("Tesseract 言語データ")),
+              QStringList{QStringLiteral("Tesseract 言語データ: ") + folder});
 }
 
 } // namespace

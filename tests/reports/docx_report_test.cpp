@@ -267,7 +267,7 @@ TEST(DocxWriter, PictureHeightFollowsThePixelProportions)
 }
 
 // LibreOffice converts the document; the picture is on the first page, 150 mm wide.
-TEST(DocxReport, LibreOfficeRendersThePictureOnTheFirstPage)
+TEST(DocxInLibreOffice, RendersThePictureOnTheFirstPage)
 {
     TempWorkingDirectory cwd;
     const QColor fill(220, 40, 40);

@@ -69,3 +69,13 @@ QStringList export_docx(FileOpener &opener)
 {
     return run_export(opener, &ReportExport::create_docx);
 }
+
+QStringList export_pdf(FileOpener &opener)
+{
+    return run_export(opener, &ReportExport::create_pdf);
+}
+
+QStringList export_markdown(FileOpener &opener)
+{
+    return run_export(opener, &ReportExport::create_markdown);
+}

@@ -18,3 +18,5 @@ bool write_bytes(const QString &path, const QByteArray &bytes);
 // the export has ended: the status texts it gave, first and last.
 QStringList export_html(FileOpener &opener);
 QStringList export_docx(FileOpener &opener);
+QStringList export_pdf(FileOpener &opener);
+QStringList export_markdown(FileOpener &opener);

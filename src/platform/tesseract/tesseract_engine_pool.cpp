@@ -3,6 +3,7 @@
 #include "core/memory_release.h"
 #include "platform/platform_error.h"
 
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -17,14 +18,16 @@ struct TextArrayDeleter
 
 } // namespace
 
-TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QByteArray languages)
-    : TesseractEnginePool(library, std::move(languages), Limits())
+TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QString data_folder,
+                                         QByteArray languages)
+    : TesseractEnginePool(library, std::move(data_folder), std::move(languages), Limits())
 {
 }
 
-TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QByteArray languages,
-                                         Limits limits)
-    : library(library), languages(std::move(languages)), limits(limits),
+TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QString data_folder,
+                                         QByteArray languages, Limits limits)
+    : library(library), data_folder(QFile::encodeName(data_folder)),
+      languages(std::move(languages)), limits(limits),
       keeper([this](std::stop_token stop) { release_idle_engines(std::move(stop)); })
 {
 }
@@ -41,7 +44,9 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     TessBaseApiPtr engine(library.create(), TessBaseApiDeleter{&library});
     if (!engine)
         throw PlatformError(QStringLiteral("Tesseract エンジンを作成できません"));
-    if (library.init(engine.get(), nullptr, languages.constData()) != 0)
+    // The folder is given, so that TESSDATA_PREFIX and Tesseract's built-in folder do not choose
+    // the data behind the program's back.
+    if (library.init(engine.get(), data_folder.constData(), languages.constData()) != 0)
         throw PlatformError(
             QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages)));
     // Init succeeds as long as one language of the set loads; every one is required.

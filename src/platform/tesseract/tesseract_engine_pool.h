@@ -25,8 +25,10 @@ public:
         std::chrono::milliseconds idle_timeout{3000};
     };
 
-    TesseractEnginePool(const TesseractLibrary &library, QByteArray languages);
-    TesseractEnginePool(const TesseractLibrary &library, QByteArray languages, Limits limits);
+    // data_folder: the folder that holds <language>.traineddata for every language of the set.
+    TesseractEnginePool(const TesseractLibrary &library, QString data_folder, QByteArray languages);
+    TesseractEnginePool(const TesseractLibrary &library, QString data_folder, QByteArray languages,
+                        Limits limits);
     ~TesseractEnginePool() override;
 
     // Creates one engine and keeps it idle. Throws PlatformError when the library cannot load
@@ -63,6 +65,7 @@ private:
     static QImage tesseract_image(const QImage &image);
 
     const TesseractLibrary &library;
+    const QByteArray data_folder;
     const QByteArray languages;
     const Limits limits;
     mutable std::mutex mutex;

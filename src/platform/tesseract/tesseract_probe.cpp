@@ -1,30 +1,29 @@
 #include "tesseract_backend.h"
 #include "tesseract_startup.h"
 
-#include <QFileInfo>
-
-namespace {
-
-// Where Tesseract 5 looks for its language data when it is given no folder: TESSDATA_PREFIX,
-// or the folder Debian's packages install into.
-QString tessdata_folder()
+TesseractProbe probe_tesseract(std::function<void(const QString &)> report_absent,
+                               const QStringList &folders)
 {
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
-    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
-}
-
-} // namespace
-
-TesseractProbe probe_tesseract(std::function<void(const QString &)> report_absent)
-{
-    for (const QByteArray &language : QByteArray(TESSERACT_LANGUAGES).split('+')) {
-        const QFileInfo data(tessdata_folder() + u'/' + QString::fromLatin1(language) +
-                             QStringLiteral(".traineddata"));
-        if (!data.isFile() || !data.isReadable())
-            return {nullptr, QStringLiteral("言語データ %1 を読み込めません")
-                                 .arg(QString::fromLatin1(language))};
+    const QByteArray languages(TESSERACT_LANGUAGES);
+    const LanguageDataChoice choice = choose_language_data(folders, languages);
+    TesseractProbe probe;
+    probe.passed_over = choice.passed_over;
+    if (choice.folder.isEmpty()) {
+        // Named by the first language that no folder holds whole; the whole set when each is
+        // whole somewhere, but not together in one folder.
+        probe.failure =
+            QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages));
+        for (const QByteArray &language : languages.split('+')) {
+            if (choose_language_data(folders, language).folder.isEmpty()) {
+                probe.failure = QStringLiteral("言語データ %1 を読み込めません")
+                                    .arg(QString::fromLatin1(language));
+                break;
+            }
+        }
+        return probe;
     }
-    return {std::make_shared<TesseractStartup>(QByteArray(TESSERACT_LANGUAGES),
-                                               std::move(report_absent)),
-            QString()};
+    probe.data_folder = choice.folder;
+    probe.engine =
+        std::make_shared<TesseractStartup>(choice.folder, languages, std::move(report_absent));
+    return probe;
 }

@@ -1,10 +1,12 @@
 #include "tesseract_startup.h"
 
 #include "platform/platform_error.h"
+#include "tesseract_backend.h"
 
-TesseractStartup::TesseractStartup(QByteArray languages,
+TesseractStartup::TesseractStartup(QString data_folder, QByteArray languages,
                                    std::function<void(const QString &)> report_absent)
-    : languages(std::move(languages)), report_absent(std::move(report_absent))
+    : data_folder(std::move(data_folder)), languages(std::move(languages)),
+      report_absent(std::move(report_absent))
 {
 }
 
@@ -19,7 +21,8 @@ void TesseractStartup::prepare()
                             report_absent(failure);
                         return std::shared_ptr<TesseractEnginePool>();
                     }
-                    auto pool = std::make_shared<TesseractEnginePool>(*library, languages);
+                    auto pool =
+                        std::make_shared<TesseractEnginePool>(*library, data_folder, languages);
                     try {
                         pool->warm_up();
                     } catch (const PlatformError &) {
@@ -54,4 +57,18 @@ QList<OcrWord> TesseractStartup::recognize_words(const QImage &image)
 {
     TesseractEnginePool *engines = pool();
     return engines ? engines->recognize_words(image) : QList<OcrWord>();
+}
+
+QList<OcrWord> TesseractStartup::recognize_japanese_words(const QImage &image)
+{
+    if (!pool())
+        return {};
+    std::call_once(japanese_started, [this] {
+        // Loaded already: pool() is there.
+        const TesseractLibrary *library = TesseractLibrary::load(nullptr);
+        japanese = std::make_unique<TesseractEnginePool>(
+            *library, data_folder, QByteArray(TESSERACT_JAPANESE),
+            TesseractEnginePool::Limits{1, std::chrono::milliseconds(3000)});
+    });
+    return japanese->recognize_words(image);
 }

@@ -17,19 +17,26 @@
 class TesseractStartup : public OcrEngine
 {
 public:
-    TesseractStartup(QByteArray languages, std::function<void(const QString &)> report_absent);
+    TesseractStartup(QString data_folder, QByteArray languages,
+                     std::function<void(const QString &)> report_absent);
     ~TesseractStartup() override;
 
     void prepare() override;
     QString recognize(const QImage &image) override;
     QList<OcrWord> recognize_words(const QImage &image) override;
+    // With engines of their own, made when first needed, one at a time: the reading is rare
+    // (7 of 86 labels in bench captions), and each engine holds its model in memory.
+    QList<OcrWord> recognize_japanese_words(const QImage &image) override;
 
     // The pool once it is ready; nothing when Tesseract could not be loaded.
     TesseractEnginePool *pool();
 
 private:
+    const QString data_folder;
     const QByteArray languages;
     const std::function<void(const QString &)> report_absent;
     std::once_flag started;
     std::shared_future<std::shared_ptr<TesseractEnginePool>> ready;
+    std::once_flag japanese_started;
+    std::unique_ptr<TesseractEnginePool> japanese;
 };
