@@ -86,6 +86,10 @@ QStringList TorebinaProcess::take_output(int quiet_ms)
         const std::optional<QString> line = process->read_line(quiet_ms);
         if (!line)
             break;
+        // The start names the folder of its OCR language data, as it should every time: that
+        // line is no finding. A problem with the data is printed without a path and stays.
+        if (line->startsWith(QStringLiteral("Tesseract 言語データ: /")))
+            continue;
         lines.append(*line);
     }
     return lines;

@@ -40,7 +40,8 @@ public:
     // The names of the PNG files in the history folder, sorted.
     QStringList history_images() const;
     QString history_path(const QString &name) const;
-    // Every line printed since the last call; waits up to quiet_ms for each further one.
+    // Every line printed since the last call, but for the start's line naming the OCR language
+    // data folder; waits up to quiet_ms for each further one.
     QStringList take_output(int quiet_ms);
 
 private:
