@@ -59,7 +59,7 @@ constexpr int TIMING_ROUNDS = 3;
 
 struct CaseResult
 {
-    QString expected; // as the default caption cleaning leaves it: without white space
+    QString expected; // as the default caption cleaning leaves it
     bool japanese = false;
     QString caption; // what the program wrote
     Reading reading; // this process, the program's reading of the rows the program dumped
@@ -86,9 +86,9 @@ bool is_japanese(const QString &text)
     return false;
 }
 
-QString without_spaces(const QString &text)
+QString as_cleaned(const QString &text)
 {
-    return remove_all_whitespace(text);
+    return remove_unneeded_spaces(text);
 }
 
 // The strip OCR read before the frame was kept out of it: the 120 x 40 box of the grab at
@@ -208,7 +208,7 @@ void measure()
         const QRect place = fixture.place(QStringLiteral("case%1").arg(index++));
         const QPoint point = centre(place);
         CaseResult result;
-        result.expected = without_spaces(text);
+        result.expected = as_cleaned(text);
         result.japanese = is_japanese(text);
         const qsizetype lines_before = app.history_lines().size();
         std::optional<QImage> shown;

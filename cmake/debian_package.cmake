@@ -32,7 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # Shell extension before the first login runs under) and what makes captions, the cursor and the
 # PDF better without being needed to run: the accessibility bus, the cursor theme, the font of the
 # status symbols, the PDF's font (without it the PDF is set in Noto Sans CJK and comes out
-# larger); and Qt's Wayland plugin, for a Wayland session without Xwayland.
+# larger), Qt's own texts (standard buttons) in Japanese; and Qt's Wayland plugin, for a Wayland
+# session without Xwayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, kolourpaint, dbus-daemon, at-spi2-core, adwaita-icon-theme, fonts-symbola, fonts-ipafont-gothic, qt6-wayland")
+    "xdg-utils, kolourpaint, dbus-daemon, at-spi2-core, adwaita-icon-theme, fonts-symbola, fonts-ipafont-gothic, qt6-translations-l10n, qt6-wayland")
 include(CPack)

@@ -7,8 +7,8 @@ set -euo pipefail
 
 app_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-wayland
-  libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n
+  libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev libxres-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
   libzip-dev libpng-dev libcairo2-dev libpango1.0-dev libqpdf-dev
@@ -17,6 +17,8 @@ app_packages=(
   librsvg2-bin
   nodejs npm
 )
+# LibreOffice with its GTK 3 plugin, not the -nogui build: the caption benchmark clicks its
+# window, and it converts documents headless as well.
 test_packages=(
   ninja-build ccache mold
   libgtest-dev libgmock-dev
@@ -24,7 +26,7 @@ test_packages=(
   gtk-3-examples
   gnome-shell mutter xwayland pipewire gsettings-desktop-schemas libegl-mesa0 libgl1-mesa-dri
   gjs gir1.2-gtk-3.0
-  python3-docx libreoffice-writer-nogui poppler-utils mupdf-tools cmark-gfm chromium
+  python3-docx libreoffice-writer libreoffice-gtk3 poppler-utils mupdf-tools cmark-gfm chromium
   desktop-file-utils appstream lintian
 )
 

@@ -47,6 +47,10 @@ fi
 
 export DISPLAY=":$(head -n 1 "$runtime_dir/display")"
 export XDG_RUNTIME_DIR="$runtime_dir"
+# The accessibility bus keeps its switches in the desktop settings (dconf), which live in the
+# user's configuration folder: a private one keeps a test from turning them on for the user.
+export XDG_CONFIG_HOME="$runtime_dir/config"
+mkdir -p "$XDG_CONFIG_HOME"
 # An X11 session, whatever session the caller runs in: the program picks its backends by these.
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XDG_CURRENT_DESKTOP
 export XDG_SESSION_TYPE=x11

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/records_folder.h"
 #include "app/start_options.h"
 #include "capture/recording_session.h"
@@ -36,10 +37,16 @@ int refuse_start(int &argc, char **argv, const QString &reason, const QString &b
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return exit_status;
     QApplication app(argc, argv);
+    const std::unique_ptr<QTranslator> translations = install_qt_translations();
     // Nobody could close a box there.
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        QMessageBox::critical(nullptr, QStringLiteral("エラー"), box_text);
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), box_text, QMessageBox::Ok);
+        // The copy already running keeps its window above ordinary ones: in their layer the box
+        // could open hidden behind it.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    }
     return exit_status;
 }
 
@@ -131,6 +138,7 @@ int run_application(int argc, char **argv)
     QApplication::setApplicationName(APPLICATION_ID);
     QApplication::setDesktopFileName(APPLICATION_ID);
     QApplication app(qt_argc, qt_argv);
+    const std::unique_ptr<QTranslator> translations = install_qt_translations();
     facilities.frame_window = probe_frame_window(facilities);
     // A kill or the end of the session closes the window as the user would: the captures still
     // running finish and the settings are written. Made first so that it still holds while the

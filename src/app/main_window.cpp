@@ -25,12 +25,45 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+
+namespace {
+
+// Runs once, when the window it watches is first shown.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(std::function<void()> shown, QObject *parent)
+        : QObject(parent), shown(std::move(shown))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            parent()->removeEventFilter(this);
+            shown();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown;
+};
+
+} // namespace
 
 MainWindow::MainWindow(Configuration &configuration, RecordStore &store, RecordingSession &session,
                        const Facilities &facilities, Prompts *prompts)
@@ -87,9 +120,26 @@ void MainWindow::connect_editing(Prompts &prompts)
     connect(menus, &RecordMenus::bulk_edit_requested, this,
             [this] { bulk_edit->open_bulk_edit_window(panel->current_number()); });
     connect(menus, &RecordMenus::delete_requested, deletion.get(), &RecordDeletion::delete_record);
+    connect(menus, &RecordMenus::folder_requested, this, [this] {
+        const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+        open_with_desktop(QDir::currentPath(),
+                          QStringLiteral("フォルダを開きました: %1").arg(folder),
+                          QStringLiteral("フォルダを開けませんでした: %1").arg(folder));
+    });
+    // The keys do what the menus do, and are refused as they are while recording.
+    connect(panel, &RecordsPanel::delete_pressed, deletion.get(), &RecordDeletion::delete_record);
+    connect(thumb_strip, &ThumbnailStrip::delete_pressed, this,
+            [this](qint64 number) { deletion->delete_record({number}); });
+    connect(panel, &RecordsPanel::open_requested, this, &MainWindow::open_record_picture);
+    connect(panel, &RecordsPanel::caption_edit_requested, this, [this](qint64 number) {
+        if (!session.is_recording())
+            bulk_edit->open_bulk_edit_window(number);
+    });
     connect(deletion.get(), &RecordDeletion::status_message, this, &MainWindow::set_status_message);
     connect(bulk_edit.get(), &BulkEdit::status_message, this, &MainWindow::set_status_message);
     connect(paint.get(), &PaintEdit::status_message, this, &MainWindow::set_status_message);
+    connect(paint.get(), &PaintEdit::running_changed, this,
+            [this](bool running) { stay_on_top(!running); });
     connect(reports, &ReportExport::status_message, this, &MainWindow::set_status_message);
 }
 
@@ -122,6 +172,40 @@ void MainWindow::set_start_message(const QString &text)
     set_status_message(records_folder.isEmpty()
                            ? text
                            : QStringLiteral("%1（記録フォルダ: %2）").arg(text, records_folder));
+}
+
+void MainWindow::open_record_picture(qint64 number)
+{
+    const Record *record = store.find(number);
+    if (!record || record->image_file.isEmpty())
+        return;
+    const QString seq = sequence_string(number);
+    open_with_desktop(QFileInfo(record->image_file).absoluteFilePath(),
+                      QStringLiteral("No.%1 の画像を開きました。").arg(seq),
+                      QStringLiteral("No.%1 の画像を開けませんでした").arg(seq));
+}
+
+void MainWindow::open_with_desktop(const QString &path, const QString &opened,
+                                   const QString &failed)
+{
+    facilities.file_opener->open(path, [self = QPointer<MainWindow>(this), opened,
+                                        failed](OpenOutcome outcome, const QString &message) {
+        if (!self)
+            return;
+        self->set_status_message(outcome == OpenOutcome::Opened
+                                     ? opened
+                                     : QStringLiteral("%1: %2").arg(failed, message));
+    });
+}
+
+void MainWindow::stay_on_top(bool on)
+{
+    // setWindowFlags would hide the window and make it again; the native window's flags change
+    // only the window manager's state of the window as it is.
+    overrideWindowFlags(on ? windowFlags() | Qt::WindowStaysOnTopHint
+                           : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow *native = windowHandle())
+        native->setFlags(windowFlags());
 }
 
 void MainWindow::toggle_capture()
@@ -167,6 +251,9 @@ void MainWindow::show_recording_state(bool recording)
     btn_toggle->setText(recording ? QStringLiteral("停止") : QStringLiteral("開始"));
     btn_toggle->setStyleSheet(recording ? styles::TOGGLE_RED : styles::TOGGLE_GREEN);
     btn_settings->setEnabled(!recording);
+    btn_settings->setToolTip(
+        recording ? QStringLiteral("記録中は設定を変更できません。停止してから開いてください。")
+                  : QString());
     lbl_global_status->setText(recording
                                    ? QStringLiteral("【動作中】操作を記録中...")
                                    : QStringLiteral("【停止中】[開始]ボタンを押してください"));
@@ -219,10 +306,24 @@ void MainWindow::load_geometry_and_sash()
     // Neither pane may vanish for good: the upper one keeps room for its controls, the strip
     // room for thumbnails of the smallest height.
     const int sash = parse_sash_pos(config.text(config_key::SASH_POS));
-    const int smallest_strip =
-        thumb_strip->chrome_height() + STRIP_ROW_MARGINS + THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
-    splitter->setSizes(
-        fit_sash(sash, height(), splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
+    // The stored size is the upper pane's own height, so the sizes are given against the
+    // splitter's room once the layout has placed the splitter: sizes that add up to more than that
+    // room are scaled down by the splitter, and the divider would creep up by the status bar's
+    // share at every start. Given again when the window first shows, with the splitter's final
+    // height.
+    const auto apply_sash = [this, sash] {
+        layout()->activate();
+        const int smallest_strip = thumb_strip->chrome_height() + STRIP_ROW_MARGINS +
+                                   THUMB_EXTRA_HEIGHT + MIN_THUMB_HEIGHT;
+        // The panes share the splitter's height less its handle, whose borders in the style
+        // sheet make it 2 px taller than the handle width.
+        const int room =
+            splitter->contentsRect().height() - splitter->handle(1)->sizeHint().height();
+        splitter->setSizes(
+            fit_sash(sash, room, splitter->widget(0)->minimumSizeHint().height(), smallest_strip));
+    };
+    apply_sash();
+    installEventFilter(new FirstShow(apply_sash, this));
     QTimer::singleShot(100, this, &MainWindow::adjust_thumbnails_by_sash);
 }
 

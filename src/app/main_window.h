@@ -66,6 +66,12 @@ private:
     // What the desktop lacks before anything can be recorded, in the status line.
     void show_desktop_need();
     void set_start_message(const QString &text);
+    // Hands a file or folder to the desktop's application for it; the status line says how that
+    // ended.
+    void open_with_desktop(const QString &path, const QString &opened, const QString &failed);
+    void open_record_picture(qint64 number);
+    // Kept above other windows, except while the paint program runs: its window opens over ours.
+    void stay_on_top(bool on);
 
     Configuration &configuration;
     RecordStore &store;

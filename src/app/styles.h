@@ -21,7 +21,9 @@ inline const QString TOGGLE_RED = QStringLiteral(
 inline const QString SETTINGS_BUTTON = QStringLiteral(
     "QPushButton { background-color: #555555; color: white; font-size: 12px; font-weight: bold; "
     "border-radius: 3px; border: 1px solid #444444; } "
-    "QPushButton:hover { background-color: #444444; }");
+    "QPushButton:hover { background-color: #444444; } "
+    "QPushButton:disabled { background-color: #b0b0b0; color: #eeeeee; border: 1px solid #a0a0a0; "
+    "}");
 inline const QString STATUS_TEXT =
     QStringLiteral("font-family: 'Consolas', 'MS Gothic'; font-size: 11px;");
 inline const QString STATUS_STATE_INITIAL = QStringLiteral(

@@ -2,11 +2,15 @@
 
 #include <QString>
 
-// Every Unicode white-space character removed, the ideographic space included.
-QString remove_all_whitespace(const QString &text);
+// The blanks that remove_spaces takes out: a run of white space (Unicode's, the ideographic space
+// included) goes where a kana, a kanji or a full-width form stands on either side of it, or at
+// either end; any other run becomes one space. OCR puts blanks between Japanese characters, but
+// "Save As" keeps its space.
+QString remove_unneeded_spaces(const QString &text);
 
-// A caption is one line: line breaks and tabs become blanks; with remove_spaces every white-space
-// character goes (words run together), else the ends are trimmed. An empty text gives the
+// A caption is one line: line breaks and tabs become blanks; with remove_spaces the blanks beside
+// Japanese characters go and other runs of blanks become one (remove_unneeded_spaces), else the
+// ends are trimmed. An empty text gives the
 // coordinate caption, which is not cleaned further.
 QString clean_caption(const QString &text, qint64 click_x, qint64 click_y, bool remove_spaces);
 

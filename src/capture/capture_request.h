@@ -6,6 +6,12 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <future>
+#include <optional>
+
+// The caption that the accessibility reader found at the press, once it is ready: nothing when it
+// found none.
+using PendingCaption = std::shared_future<std::optional<QString>>;
 
 // One click on its way from the hook thread to a capture worker: the screen as grabbed at the
 // press, the capture rectangle and the click in that image's pixels (end exclusive), the
@@ -25,6 +31,9 @@ struct CaptureRequest
     // (0, 0) lies in the grab, and the grab's size (empty: the screenshot is the whole grab).
     QPoint offset = {};
     QSize screen_size = {};
+    // The accessibility lookup started at the press; not valid when none was started (the
+    // reader off, or no accessibility client), and the worker then looks up itself.
+    PendingCaption press_caption = {};
 };
 
 // The request with only the pixels its capture reads: the crop and the rows that OCR reads around

@@ -47,7 +47,9 @@ QImage compose(const QImage &image, int local_x, int local_y, const QImage &curs
             const uchar *c = source + (x - local_x) * 4;
             uchar *t = target + x * 4;
             const int m = c[3];
-            for (int ch = 0; ch < 4; ++ch)
+            // The colours only: a screenshot has no see-through pixels, under the cursor's
+            // soft edge either.
+            for (int ch = 0; ch < 3; ++ch)
                 t[ch] = blend(t[ch], c[ch], m);
         }
     }

@@ -47,9 +47,9 @@ CaptureRect capture_rect_for(const QString &target, int x, int y, qint64 width, 
 }
 
 MouseTracker::MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
-                           const Facilities &facilities, CaptureSink sink)
+                           const Facilities &facilities, CaptureSink sink, LookupStart lookup)
     : is_running(is_running), config(config), facilities(facilities), sink(std::move(sink)),
-      own_pid(QCoreApplication::applicationPid())
+      lookup(std::move(lookup)), own_pid(QCoreApplication::applicationPid())
 {
 }
 
@@ -101,13 +101,20 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
         (snapshot.empty() && !facilities.screen_grabber->available()))
         return;
     try {
+        // One copy of the settings for the whole capture, the lookup included.
+        const CaptureSettings settings = CaptureSettings::from(config);
+        // First, before the grab: the application under the press reacts to it, and to the
+        // release that follows within about a tenth of a second, while the lookup asks it what is
+        // there.
+        PendingCaption press_caption;
+        if (lookup && settings.use_uia && facilities.uia_client->available())
+            press_caption = lookup(x, y, settings.enable_header_fallback);
         const QImage image =
             snapshot.empty() ? facilities.screen_grabber->grab_all() : snapshot.image;
         const QRect screen = snapshot.empty()
                                  ? QRect(facilities.screen_grabber->image_origin(), image.size())
                                  : snapshot.screen;
         const QPoint origin = screen.topLeft();
-        const CaptureSettings settings = CaptureSettings::from(config);
         const CaptureRect rect = to_image_coordinates(
             capture_rect_for(settings.target, x, y, settings.width, settings.height, screen,
                              *facilities.window_system),
@@ -127,6 +134,7 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
             request.offset = snapshot.origin - origin;
             request.screen_size = screen.size();
         }
+        request.press_caption = std::move(press_caption);
         if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));
     } catch (const std::exception &e) {

@@ -21,9 +21,11 @@ public:
     // Hands a request over to the GUI thread; called on a hook thread, returns at once. False
     // when the request could not be queued.
     using CaptureSink = std::function<bool(CaptureRequest request)>;
+    // Starts the accessibility lookup of a press at a screen point; returns at once.
+    using LookupStart = std::function<PendingCaption(int x, int y, bool enable_header_fallback)>;
 
     MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
-                 const Facilities &facilities, CaptureSink sink);
+                 const Facilities &facilities, CaptureSink sink, LookupStart lookup = {});
 
     // The native window whose clicks are never recorded. Set on the GUI thread before the hooks
     // start.
@@ -40,6 +42,7 @@ private:
     const ConfigMap &config;
     const Facilities &facilities;
     const CaptureSink sink;
+    const LookupStart lookup;
     std::atomic<NativeWindow> own_window{0};
     const qint64 own_pid;
 };

@@ -33,7 +33,8 @@ OcrWorker::OcrWorker(const CaptureContext &context, qint64 number, const Capture
       offset(request.offset), start_x(request.start_x), start_y(request.start_y),
       end_x(request.end_x), end_y(request.end_y), click_x(request.click_x),
       click_y(request.click_y), op_type(request.op_type), settings(request.settings),
-      record_number(number), seq_str(sequence_string(number)), frames(frames)
+      press_caption(request.press_caption), record_number(number), seq_str(sequence_string(number)),
+      frames(frames)
 {
 }
 
@@ -79,6 +80,7 @@ void OcrWorker::capture()
     const QString text = read_caption(crop, settings.read_all_in_border, uia, ocr);
     Record record = record_of(clean_caption(text, click_x, click_y, settings.remove_spaces));
     record.time_stamp = QDateTime::currentDateTime();
+    record.click = QPoint(click_x, click_y) - box.topLeft();
 
     // A record is whole only with its image and its line on disk; one without either would
     // look normal in the window and be gone at the next start, so it is shown as failed.
@@ -143,8 +145,7 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     QString text;
     if (uia != '-') {
         try {
-            const std::optional<QString> found = get_uia_text_at_point(
-                click_x, click_y, *facilities.uia_client, settings.enable_header_fallback);
+            const std::optional<QString> found = accessibility_caption();
             if (found && !trim_text(*found).isEmpty()) {
                 text = trim_text(*found);
                 uia = 'o';
@@ -194,6 +195,24 @@ QString OcrWorker::read_caption(const QImage &crop, bool read_all, char &uia, ch
     }
 
     return text;
+}
+
+std::optional<QString> OcrWorker::accessibility_caption()
+{
+    if (!press_caption.valid())
+        return get_uia_text_at_point(click_x, click_y, *facilities.uia_client,
+                                     settings.enable_header_fallback);
+    if (press_caption.wait_for(std::chrono::milliseconds(PRESS_LOOKUP_WAIT_MS)) !=
+        std::future_status::ready)
+        throw PlatformError(
+            QStringLiteral("押下時の要素の読み取りが %1 ms 以内に終わりませんでした")
+                .arg(PRESS_LOOKUP_WAIT_MS));
+    try {
+        return press_caption.get();
+    } catch (const std::future_error &) {
+        // The session went before the lookup ran.
+        return std::nullopt;
+    }
 }
 
 void OcrWorker::report_failure(const QString &error)

@@ -21,6 +21,9 @@ struct CaptureContext
 
 // How long a window beneath the frame gets to repaint what a moved frame uncovered.
 inline constexpr unsigned long FRAME_REPAINT_WAIT_MS = 60;
+// How long a worker waits for the accessibility lookup started at the press. Each request of a
+// lookup waits at most 250 ms; a lookup normally takes 2 to 20 ms.
+inline constexpr int PRESS_LOOKUP_WAIT_MS = 3000;
 
 // One capture's slow work: crop, arrow, PNG encoding, caption; the finished capture goes to the
 // store, which writes it. The session runs it on one of its capture threads; started as a thread
@@ -49,6 +52,9 @@ private:
     void capture();
     void repair_frame(QImage &crop, const QRect &box);
     QString read_caption(const QImage &crop, bool read_all, char &uia, char &ocr);
+    // The accessibility reader's caption: the one found at the press when a lookup was started
+    // then, else one looked up now.
+    std::optional<QString> accessibility_caption();
     // The failed record: the failure entry, then the reason as the status text.
     void report_failure(const QString &error);
     Record record_of(const QString &caption) const;
@@ -69,6 +75,7 @@ private:
     const int click_y;
     const QString op_type;
     const CaptureSettings settings;
+    const PendingCaption press_caption;
     const qint64 record_number;
     const QString seq_str;
     // Where the frame overlay stood around the time of the click.

@@ -5,6 +5,7 @@
 #include "capture/capture_settings.h"
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
+#include "capture/press_lookup.h"
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
@@ -18,8 +19,13 @@
 RecordingSession::RecordingSession(Configuration &configuration, RecordStore &store,
                                    const Facilities &facilities, QObject *parent)
     : QObject(parent), configuration(configuration), store(store), facilities(facilities),
-      mouse_tracker(is_running, configuration.current_config, facilities,
-                    [this](CaptureRequest request) { return queue_capture(std::move(request)); })
+      press_lookup(std::make_unique<PressLookup>(facilities.uia_client)),
+      mouse_tracker(
+          is_running, configuration.current_config, facilities,
+          [this](CaptureRequest request) { return queue_capture(std::move(request)); },
+          [this](int x, int y, bool enable_header_fallback) {
+              return press_lookup->start(x, y, enable_header_fallback);
+          })
 {
     // One capture per core: its OCR is CPU-bound, more at once only hold more memory.
     capture_threads.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -51,6 +57,7 @@ void RecordingSession::toggle_capture()
         // The flag goes on before the hooks start, so their first callbacks find it set.
         is_running = true;
         Q_EMIT recording_changed(true);
+        press_lookup->announce();
         if (facilities.input_hooks->available())
             start_hooks();
         if (overlay_window)

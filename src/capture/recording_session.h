@@ -16,6 +16,7 @@
 
 class OcrWorker;
 class OverlayWindow;
+class PressLookup;
 class RecordStore;
 struct Configuration;
 struct Facilities;
@@ -83,6 +84,8 @@ private:
     std::atomic<bool> motion_queued{false};
     std::unique_ptr<OverlayWindow> overlay_window;
     FrameTrail frame_trail;
+    // Before the tracker, whose hook callbacks start lookups on it.
+    std::unique_ptr<PressLookup> press_lookup;
     MouseTracker mouse_tracker;
     // Every capture worker that is queued or running; a finished one is removed and deleted.
     QList<OcrWorker *> workers;

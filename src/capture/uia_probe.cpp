@@ -3,6 +3,8 @@
 #include "core/diagnostics.h"
 #include "platform/platform_error.h"
 
+#include <QMutex>
+#include <QSet>
 #include <array>
 #include <exception>
 #include <utility>
@@ -22,6 +24,20 @@ bool is_white_space(QChar c)
     return c.isSpace() || (c.unicode() >= 0x1c && c.unicode() <= 0x1f);
 }
 
+// A bus that times out does so at every click of a session: each cause is printed once.
+void print_failure_once(const QString &error)
+{
+    static QMutex mutex;
+    static QSet<QString> printed;
+    {
+        const QMutexLocker lock(&mutex);
+        if (printed.contains(error))
+            return;
+        printed.insert(error);
+    }
+    print_diagnostic(QStringLiteral("UIA取得エラー"), error);
+}
+
 template <typename F> auto guarded(F &&read) -> std::optional<decltype(read())>
 {
     try {
@@ -31,12 +47,32 @@ template <typename F> auto guarded(F &&read) -> std::optional<decltype(read())>
     }
 }
 
+// Toolkits put U+FFFC OBJECT REPLACEMENT CHARACTER where a child object (an image, a link, a
+// control) sits in a text: Chromium's document and frame texts are mostly these. They name
+// nothing, so they are dropped, and a text of nothing else is no text. A run of blanks left where
+// one stood becomes one.
+QString readable(const QString &text)
+{
+    if (!text.contains(QChar(0xfffc)))
+        return trim_text(text);
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() == 0xfffc)
+            continue;
+        if (is_white_space(c) && !kept.isEmpty() && is_white_space(kept.back()))
+            continue;
+        kept.append(c);
+    }
+    return trim_text(kept);
+}
+
 std::optional<QString> text_of(UiaClient &client, const UiaElement &element)
 {
     if (const auto list = guarded([&] { return client.text_list(element); })) {
         QStringList parts;
         for (const QString &text : *list) {
-            const QString trimmed = trim_text(text);
+            const QString trimmed = readable(text);
             if (!trimmed.isEmpty())
                 parts.append(trimmed);
         }
@@ -45,12 +81,12 @@ std::optional<QString> text_of(UiaClient &client, const UiaElement &element)
             return joined;
     }
     if (const auto value = guarded([&] { return client.legacy_value(element); }); value && *value) {
-        const QString trimmed = trim_text(**value);
+        const QString trimmed = readable(**value);
         if (!trimmed.isEmpty())
             return trimmed;
     }
     if (const auto text = guarded([&] { return client.window_text(element); }); text && *text) {
-        const QString trimmed = trim_text(**text);
+        const QString trimmed = readable(**text);
         if (!trimmed.isEmpty())
             return trimmed;
     }
@@ -101,10 +137,10 @@ std::optional<QString> get_uia_text_at_point(int x, int y, UiaClient &client,
             return std::nullopt;
         }
     } catch (const std::exception &e) {
-        print_diagnostic(QStringLiteral("UIA取得エラー"), error_text(e));
+        print_failure_once(error_text(e));
         return std::nullopt;
     } catch (...) {
-        print_diagnostic(QStringLiteral("UIA取得エラー"), QStringLiteral("不明なエラー"));
+        print_failure_once(QStringLiteral("不明なエラー"));
         return std::nullopt;
     }
 

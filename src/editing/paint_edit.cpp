@@ -52,8 +52,12 @@ void PaintEdit::edit_image_with_paint(qint64 number)
             last_thread = nullptr;
         thread->wait();
         thread->deleteLater();
+        if (threads.isEmpty())
+            Q_EMIT running_changed(false);
     });
     threads.append(thread);
+    if (threads.size() == 1)
+        Q_EMIT running_changed(true);
     thread->start();
 }
 

@@ -35,6 +35,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void status_message(const QString &text);
+    // True when the first edit starts, false when the last one has ended.
+    void running_changed(bool running);
 
 private:
     RecordStore &store;

@@ -25,6 +25,7 @@ QMenu *RecordMenus::build_list_menu(qint64 number, const QList<qint64> &selected
                     [this] { Q_EMIT word_requested(); });
     menu->addAction(QStringLiteral("PDF作成"), this, [this] { Q_EMIT pdf_requested(); });
     menu->addAction(QStringLiteral("Markdown作成"), this, [this] { Q_EMIT markdown_requested(); });
+    menu->addAction(QStringLiteral("フォルダを開く"), this, [this] { Q_EMIT folder_requested(); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("一括文言編集..."), this,
                     [this] { Q_EMIT bulk_edit_requested(); });

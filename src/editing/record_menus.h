@@ -36,6 +36,7 @@ Q_SIGNALS:
     void markdown_requested();
     void bulk_edit_requested();
     void delete_requested(const QList<qint64> &numbers);
+    void folder_requested();
 
 private:
     void exec(QMenu *menu, const QPoint &global_pos);

@@ -23,8 +23,12 @@ public:
     // The rectangle of a top-level window as the user sees it, frame included. Throws
     // PlatformError.
     virtual std::optional<QRect> window_rect(NativeWindow window) = 0;
-    // The process that owns a top-level window (_NET_WM_PID on X11), or nothing.
+    // The process that owns a top-level window (_NET_WM_PID on X11, else the X client's
+    // process), popups included, or nothing.
     virtual std::optional<qint64> window_pid(NativeWindow window) = 0;
+    // Whether the window is a popup that no window manager handles (an override-redirect menu
+    // or list on X11). Throws PlatformError.
+    virtual bool is_popup(NativeWindow window) = 0;
     // Where the positions that a top-level window's toolkit reports through the accessibility
     // bus begin on the screen, when they count from the window itself (a native Wayland
     // client); nothing when they are screen positions (X11). Throws PlatformError.

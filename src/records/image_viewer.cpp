@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +36,7 @@ ImageViewer::ImageViewer(bool has_image_library, QWidget *parent)
     image_scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     image_scroll_area->setMinimumSize(150, 150);
     image_scroll_area->setStyleSheet(IMAGE_SCROLL_AREA_STYLE);
+    image_scroll_area->setAlignment(Qt::AlignCenter);
     lbl_image = new DraggableImageLabel(image_scroll_area);
     lbl_image->setObjectName(QStringLiteral("lbl_image"));
     lbl_image->setAlignment(Qt::AlignCenter);
@@ -60,10 +63,31 @@ ImageViewer::ImageViewer(bool has_image_library, QWidget *parent)
     column->addLayout(zoom_bar, 0);
 }
 
-void ImageViewer::show_image(const QImage &image)
+void ImageViewer::show_image(const QImage &image, std::optional<QPoint> focus)
 {
     current_raw_image = image;
+    // A click beside the picture (a capture cut at the screen's edge) still opens the view
+    // nearest to it.
+    current_focus = focus ? QPointF(*focus) + QPointF(0.5, 0.5)
+                          : QPointF(image.width() / 2.0, image.height() / 2.0);
     redraw_main_image();
+    scroll_to_focus();
+    // The scroll bars take the label's new size when the scroll area next lays it out; the
+    // previous record's drag is forgotten then too.
+    QTimer::singleShot(0, this, [this, shown = current_raw_image] {
+        if (shown.cacheKey() == current_raw_image.cacheKey())
+            scroll_to_focus();
+    });
+}
+
+void ImageViewer::scroll_to_focus()
+{
+    const double scale = current_zoom / lbl_image->devicePixelRatioF();
+    const QSize view = image_scroll_area->viewport()->size();
+    image_scroll_area->horizontalScrollBar()->setValue(
+        int(current_focus.x() * scale - view.width() / 2.0));
+    image_scroll_area->verticalScrollBar()->setValue(
+        int(current_focus.y() * scale - view.height() / 2.0));
 }
 
 void ImageViewer::show_text(const QString &text)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
+#include <optional>
 
 class DraggableImageLabel;
 class QLabel;
@@ -17,8 +19,9 @@ public:
     explicit ImageViewer(bool has_image_library, QWidget *parent = nullptr);
 
     // Keeps the image as the viewer's own (QImage shares its pixels until either side writes,
-    // so this costs no copy) and draws it at the current zoom.
-    void show_image(const QImage &image);
+    // so this costs no copy) and draws it at the current zoom: centred in the pane, or, when
+    // larger, opened on its focus (in image pixels; its middle when not given).
+    void show_image(const QImage &image, std::optional<QPoint> focus = std::nullopt);
     // Drops the image and shows a text instead, in the area of the last image's size.
     void show_text(const QString &text);
     void redraw_main_image();
@@ -31,6 +34,8 @@ public Q_SLOTS:
     void on_zoom_changed(int value);
 
 private:
+    void scroll_to_focus();
+
     bool has_image_library;
     QLabel *lbl_img_title = nullptr;
     QScrollArea *image_scroll_area = nullptr;
@@ -39,4 +44,5 @@ private:
     QLabel *lbl_zoom_val = nullptr;
     QImage current_raw_image; // null while no record is shown
     double current_zoom = 1.0;
+    QPointF current_focus;
 };

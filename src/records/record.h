@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What of a record is on disk.
 enum class RecordState
@@ -28,6 +30,9 @@ struct Record
     // Fields after the caption in a hand-edited history line: the reports show them, a bulk edit
     // drops them.
     QStringList extra_fields;
+    // Where the click lies in the image, in its pixels: known to the capture that made the
+    // record, not kept in the files.
+    std::optional<QPoint> click;
 
     bool operator==(const Record &) const = default;
 };

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QStringListModel>
@@ -85,6 +86,10 @@ RecordsPanel::RecordsPanel(RecordStore &store, RecordListModel &model, bool has_
         Q_EMIT list_menu_requested(this->model.number_at(under_mouse.row()), selected_numbers(),
                                    list_widget->viewport()->mapToGlobal(pos));
     });
+    list_widget->installEventFilter(this);
+    connect(list_widget, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        Q_EMIT open_requested(this->model.number_at(index.row()));
+    });
     list_column->addWidget(list_widget);
     centre_row->addLayout(list_column);
 
@@ -107,6 +112,34 @@ QList<qint64> RecordsPanel::selected_numbers() const
     for (const QModelIndex &index : list_widget->selectionModel()->selectedIndexes())
         numbers.append(model.number_at(index.row()));
     return numbers;
+}
+
+bool RecordsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != list_widget || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // Enter and F2 act on the entry with the list's focus, which follows the current record.
+    const QModelIndex current = list_widget->currentIndex();
+    switch (key->key()) {
+    case Qt::Key_Delete:
+        if (const QList<qint64> numbers = selected_numbers(); !numbers.isEmpty())
+            Q_EMIT delete_pressed(numbers);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current.isValid())
+            Q_EMIT open_requested(model.number_at(current.row()));
+        return true;
+    case Qt::Key_F2:
+        if (current.isValid())
+            Q_EMIT caption_edit_requested(model.number_at(current.row()));
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RecordsPanel::update_main_display(qint64 number)
@@ -138,9 +171,31 @@ void RecordsPanel::update_main_display(qint64 number)
 
 void RecordsPanel::show_current(qint64 number, const QImage &full)
 {
-    image_viewer->show_image(full);
+    const Record *record = store.find(number);
+    image_viewer->show_image(full, record ? record->click : std::nullopt);
+    make_current(number);
+}
+
+void RecordsPanel::make_current(qint64 number)
+{
     current_selected_seq = number;
+    select_in_list(number);
     Q_EMIT current_changed(number);
+}
+
+// The list's highlight follows the current record, whoever chose it. A selection of several
+// entries that holds it is the user's and stays as it is.
+void RecordsPanel::select_in_list(qint64 number)
+{
+    const QModelIndex index = model.index_of(number);
+    if (!index.isValid())
+        return;
+    QItemSelectionModel *selection = list_widget->selectionModel();
+    // The focus goes to it in any case: keys and a Shift+click start from the record on view.
+    selection->setCurrentIndex(index, selection->isSelected(index)
+                                          ? QItemSelectionModel::NoUpdate
+                                          : QItemSelectionModel::ClearAndSelect);
+    list_widget->scrollTo(index);
 }
 
 void RecordsPanel::decode_awaited()
@@ -184,8 +239,13 @@ void RecordsPanel::on_splitter_moved()
 void RecordsPanel::on_list_select()
 {
     const QModelIndexList selected = list_widget->selectionModel()->selectedIndexes();
-    if (!selected.isEmpty())
-        update_main_display(model.number_at(selected.first().row()));
+    if (selected.isEmpty())
+        return;
+    const qint64 number = model.number_at(selected.first().row());
+    // The list following the current record asks for nothing.
+    if (current_selected_seq == number && (awaited_image.isNull() || awaited_number == number))
+        return;
+    update_main_display(number);
 }
 
 void RecordsPanel::on_record_added(qint64 number)
@@ -204,8 +264,7 @@ void RecordsPanel::on_records_restored()
         // Current at once, shown when the store has decoded it.
         awaited_image = picture;
         awaited_number = newest;
-        current_selected_seq = newest;
-        Q_EMIT current_changed(newest);
+        make_current(newest);
     } else {
         update_main_display(newest);
     }

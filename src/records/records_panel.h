@@ -42,6 +42,14 @@ Q_SIGNALS:
     void list_menu_requested(qint64 number, const QList<qint64> &selected, const QPoint &global);
     // A right click on the viewer while it shows a record.
     void viewer_menu_requested(qint64 number, const QPoint &global);
+    // Keys on the list: Delete for the selected entries, Enter (or a double click) to open the
+    // entry's picture, F2 to edit the captions from the entry.
+    void delete_pressed(const QList<qint64> &numbers);
+    void open_requested(qint64 number);
+    void caption_edit_requested(qint64 number);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void on_list_select();
@@ -53,6 +61,8 @@ private:
     void on_retouch_started();
     void on_image_ready(qint64 number, const QImage &full);
     void show_current(qint64 number, const QImage &full);
+    void make_current(qint64 number);
+    void select_in_list(qint64 number);
     void clear_display(const QString &text);
     void decode_awaited();
     void on_viewer_decoded(const DecodedImage &result);

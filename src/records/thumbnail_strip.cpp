@@ -8,6 +8,7 @@
 #include "settings/config_store.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,8 @@ ThumbnailStrip::ThumbnailStrip(const RecordListModel &model, const ConfigMap &co
     : QWidget(parent), model(model), config(config), has_image_library(has_image_library)
 {
     setObjectName(QStringLiteral("thumb_container"));
+    // A click on a thumbnail gives the strip the keyboard.
+    setFocusPolicy(Qt::ClickFocus);
     pane_layout = new QVBoxLayout(this);
     lbl_thumb_header = new QLabel(QStringLiteral(" 履歴サムネイル (左側が最新) "));
     pane_layout->addWidget(lbl_thumb_header);
@@ -90,10 +93,10 @@ void ThumbnailStrip::on_data_changed(const QModelIndex &top_left, const QModelIn
             thumb->update_image_display();
             continue;
         }
-        // A new picture, a retouched one: drawn at the configured height until the next sizing
-        // pass.
+        // A new picture, a retouched one: drawn at the strip's height, as its neighbours are.
         thumb->image = picture;
-        thumb->set_height(int(config.number(config_key::THUMB_HEIGHT, 60)));
+        thumb->set_height(sized_height > 0 ? sized_height
+                                           : int(config.number(config_key::THUMB_HEIGHT, 60)));
     }
 }
 
@@ -117,6 +120,8 @@ void ThumbnailStrip::insert_thumbnail(qint64 number, bool refresh_layout)
         adjust_thumbnails_by_sash();
     else if (sized_height > 0)
         thumb->set_height(sized_height);
+    if (highlighted == number)
+        scroll_to_highlighted();
 }
 
 void ThumbnailStrip::remove_thumbnail(qint64 number)
@@ -156,6 +161,26 @@ void ThumbnailStrip::update_thumbnail_highlight(qint64 number)
         if (*it)
             (*it)->set_selected(it.key() == number);
     }
+    scroll_to_highlighted();
+}
+
+// Once the layout has placed the thumbnails: a thumbnail just made has no place before that.
+void ThumbnailStrip::scroll_to_highlighted()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (ThumbnailWidget *thumb = highlighted ? thumbnail(*highlighted) : nullptr)
+            scroll_area->ensureWidgetVisible(thumb);
+    });
+}
+
+void ThumbnailStrip::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && highlighted &&
+        thumbnail(*highlighted)) {
+        Q_EMIT delete_pressed(*highlighted);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int ThumbnailStrip::chrome_height() const

@@ -31,6 +31,7 @@ public:
 
     // The record's thumbnail shows "ロック中" in place of its image until it is next drawn.
     void show_locked(qint64 number);
+    // The record's thumbnail is drawn as the current one, and scrolled into view.
     void update_thumbnail_highlight(qint64 number);
     // Fits every thumbnail, caption included, into the strip's visible height.
     void adjust_thumbnails_by_sash();
@@ -45,6 +46,11 @@ public:
 Q_SIGNALS:
     void clicked(qint64 number);
     void right_clicked(qint64 number);
+    // Delete with the strip in focus: the highlighted record.
+    void delete_pressed(qint64 number);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void on_rows_inserted(int first, int last);
@@ -56,6 +62,7 @@ private:
     void insert_thumbnail(qint64 number, bool refresh_layout);
     void remove_thumbnail(qint64 number);
     int position_by_number(qint64 number) const;
+    void scroll_to_highlighted();
 
     const RecordListModel &model;
     const ConfigMap &config;

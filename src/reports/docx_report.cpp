@@ -27,30 +27,33 @@ void create_history_Docx(const QList<Record> &records, const QString &output_fil
     document.save(output_file);
 }
 
-void _open_in_word(FileOpener &opener, const QString &output_file)
+void _open_in_word(FileOpener &opener, const QString &output_file, const ReportTold &told)
 {
     const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
-    print_diagnostic(QStringLiteral("_open_in_word"));
     print_diagnostic(QDir::toNativeSeparators(absolute_path));
-    opener.open(absolute_path, [output_file, shown_path = QDir::toNativeSeparators(absolute_path)](
-                                   OpenOutcome outcome, const QString &) {
+    opener.open(absolute_path, [output_file, shown_path = QDir::toNativeSeparators(absolute_path),
+                                told](OpenOutcome outcome, const QString &) {
+        QString line;
         switch (outcome) {
         case OpenOutcome::Opened:
-            print_diagnostic(QStringLiteral("成功: %1 をWordで開きました。").arg(output_file));
+            line = QStringLiteral("成功: %1 をWordで開きました。").arg(output_file);
             break;
         case OpenOutcome::NoOpener:
-            print_diagnostic(QStringLiteral("【注意】お使いのOS環境ではWordの自動起動をサポートして"
-                                            "いません。ファイルは %1 に保存されています。")
-                                 .arg(shown_path));
+            line = QStringLiteral("【注意】お使いのOS環境ではWordの自動起動をサポートして"
+                                  "いません。ファイルは %1 に保存されています。")
+                       .arg(shown_path);
             break;
         case OpenOutcome::NoApplication:
         case OpenOutcome::Failed:
         case OpenOutcome::Missing:
-            print_diagnostic(
+            line =
                 QStringLiteral("【注意】Microsoft Wordがインストールされていないか、.docxファイル"
                                "に関連付けられていません。ファイルは %1 に保存されています。")
-                    .arg(shown_path));
+                    .arg(shown_path);
             break;
         }
+        print_diagnostic(line);
+        if (told)
+            told(line);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file_opener.h"
 #include "records/record.h"
+#include "reports/report_error.h"
 
 #include <QList>
 #include <QString>
@@ -20,5 +21,6 @@ void create_history_Docx(const QList<Record> &records,
                          const QString &output_file = DOCX_OUTPUT_FILE);
 
 // Prints the document's path and hands it to the opener; the opener's answer is printed when it
-// comes.
-void _open_in_word(FileOpener &opener, const QString &output_file = DOCX_OUTPUT_FILE);
+// comes, and told as the same line.
+void _open_in_word(FileOpener &opener, const QString &output_file = DOCX_OUTPUT_FILE,
+                   const ReportTold &told = {});

@@ -215,21 +215,25 @@ void create_history_Html(const QList<Record> &records, const QString &output_fil
     write_page(output_file, build_history_page(records, QFileInfo(output_file).absolutePath()));
 }
 
-void open_html_report(FileOpener &opener, const QString &output_file)
+void open_html_report(FileOpener &opener, const QString &output_file, const ReportTold &told)
 {
+    const auto say = [told](const QString &line) {
+        print_diagnostic(line);
+        if (told)
+            told(line);
+    };
     const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
     if (!QFileInfo::exists(absolute_path)) {
-        print_diagnostic(QStringLiteral("エラー: %1 が見つかりません。").arg(output_file));
+        say(QStringLiteral("エラー: %1 が見つかりません。").arg(output_file));
         return;
     }
-    opener.open(absolute_path, [output_file, absolute_path](OpenOutcome outcome,
-                                                            const QString &message) {
+    opener.open(absolute_path, [output_file, absolute_path, say](OpenOutcome outcome,
+                                                                 const QString &message) {
         if (outcome == OpenOutcome::Opened) {
-            print_diagnostic(QStringLiteral("成功: %1 をブラウザで開きました。").arg(output_file));
+            say(QStringLiteral("成功: %1 をブラウザで開きました。").arg(output_file));
             return;
         }
-        print_diagnostic(
-            QStringLiteral("【注意】%1 をブラウザで開けませんでした (%2)。ファイルは %3 "
+        say(QStringLiteral("【注意】%1 をブラウザで開けませんでした (%2)。ファイルは %3 "
                            "に保存されています。")
                 .arg(output_file, message, absolute_path));
     });

@@ -2,6 +2,7 @@
 
 #include "platform/file_opener.h"
 #include "records/record.h"
+#include "reports/report_error.h"
 
 #include <QList>
 #include <QString>
@@ -19,5 +20,7 @@ QString build_history_page(const QList<Record> &records, const QString &page_fol
 void create_history_Html(const QList<Record> &records,
                          const QString &output_file = HTML_OUTPUT_FILE);
 
-// Hands the written page to the opener; the opener's answer is printed when it comes.
-void open_html_report(FileOpener &opener, const QString &output_file = HTML_OUTPUT_FILE);
+// Hands the written page to the opener; the opener's answer is printed when it comes, and told
+// as the same line.
+void open_html_report(FileOpener &opener, const QString &output_file = HTML_OUTPUT_FILE,
+                      const ReportTold &told = {});

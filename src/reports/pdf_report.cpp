@@ -16,12 +16,15 @@
 #include <optional>
 #include <pango/pangocairo.h>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -116,6 +119,8 @@ public:
         cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(context.get(), options.get());
+        // Pango's default of 96 dpi would set a size of 16 points at 21.3 of the page's points.
+        pango_cairo_context_set_resolution(context.get(), 72);
         pango_cairo_update_context(cr.get(), context.get());
 
         heading = make_layout(family, HEADING_POINTS, PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL);
@@ -346,8 +351,51 @@ QPDFObjectHandle name(const char *text)
     return QPDFObjectHandle::newName(text);
 }
 
-QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
-                              const std::shared_ptr<PictureStreams> &streams, const QString &path)
+// A picture's colour space and decoding parameters, one object for all pictures that have the
+// same: a screen's captures mostly share a width, and each copy cost some 40 bytes a picture.
+class SharedImageKeys
+{
+public:
+    explicit SharedImageKeys(QPDF &pdf) : pdf(pdf) {}
+
+    QPDFObjectHandle color_space(const QByteArray &palette)
+    {
+        QPDFObjectHandle &shared = palettes[palette];
+        if (shared.isInitialized())
+            return shared;
+        shared = pdf.makeIndirectObject(
+            QPDFObjectHandle::newArray({name("/Indexed"), name("/DeviceRGB"),
+                                        QPDFObjectHandle::newInteger(palette.size() / 3 - 1),
+                                        QPDFObjectHandle::newString(palette.toStdString())}));
+        return shared;
+    }
+
+    QPDFObjectHandle parameters(int colors, int bits_per_component, int width)
+    {
+        QPDFObjectHandle &shared = predictors[{colors, bits_per_component, width}];
+        if (shared.isInitialized())
+            return shared;
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        dict.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
+        dict.replaceKey("/Colors", QPDFObjectHandle::newInteger(colors));
+        if (bits_per_component != 8)
+            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(bits_per_component));
+        dict.replaceKey("/Columns", QPDFObjectHandle::newInteger(width));
+        shared = pdf.makeIndirectObject(dict);
+        return shared;
+    }
+
+private:
+    static QPDFObjectHandle name(const char *text) { return QPDFObjectHandle::newName(text); }
+
+    QPDF &pdf;
+    std::map<QByteArray, QPDFObjectHandle> palettes;
+    std::map<std::tuple<int, int, int>, QPDFObjectHandle> predictors;
+};
+
+QPDFObjectHandle image_stream(QPDF &pdf, SharedImageKeys &shared, const PdfImage &format,
+                              bool alpha, const std::shared_ptr<PictureStreams> &streams,
+                              const QString &path)
 {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
     QPDFObjectHandle dict = stream.getDict();
@@ -358,34 +406,24 @@ QPDFObjectHandle image_stream(QPDF &pdf, const PdfImage &format, bool alpha,
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(format.width));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(format.height));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(format.bits_per_component));
-    if (!alpha && !format.palette.isEmpty()) {
-        dict.replaceKey("/ColorSpace",
-                        QPDFObjectHandle::newArray(
-                            {name("/Indexed"), name("/DeviceRGB"),
-                             QPDFObjectHandle::newInteger(format.palette.size() / 3 - 1),
-                             QPDFObjectHandle::newString(format.palette.toStdString())}));
-    } else {
+    if (!alpha && !format.palette.isEmpty())
+        dict.replaceKey("/ColorSpace", shared.color_space(format.palette));
+    else
         dict.replaceKey("/ColorSpace", name(colors == 3 ? "/DeviceRGB" : "/DeviceGray"));
-    }
-    QPDFObjectHandle parameters = QPDFObjectHandle::newDictionary();
-    parameters.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));
-    parameters.replaceKey("/Colors", QPDFObjectHandle::newInteger(colors));
-    if (format.bits_per_component != 8)
-        parameters.replaceKey("/BitsPerComponent",
-                              QPDFObjectHandle::newInteger(format.bits_per_component));
-    parameters.replaceKey("/Columns", QPDFObjectHandle::newInteger(format.width));
-    stream.replaceStreamData(streams, name("/FlateDecode"), parameters);
+    stream.replaceStreamData(streams, name("/FlateDecode"),
+                             shared.parameters(colors, format.bits_per_component, format.width));
     streams->add(stream.getObjGen(), {path, format, alpha});
     return stream;
 }
 
-// Each page's own content is kept apart in q ... Q, so that the pictures are placed in the
-// page's plain coordinates, whatever cairo left in force.
+// The pictures are drawn before cairo's text, each in its own q ... Q, so that they are placed in
+// the page's plain coordinates; they never overlap the text, so the order does not show.
 void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
                     const std::shared_ptr<PictureStreams> &streams)
 {
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     std::vector<std::string> operators(pages.size());
+    SharedImageKeys shared(pdf);
     int serial = 0;
     for (const PlacedPicture &picture : pictures) {
         if (picture.page >= int(pages.size()))
@@ -400,13 +438,14 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
             resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
         QPDFObjectHandle xobjects = resources.getKey("/XObject");
 
-        QPDFObjectHandle image = image_stream(pdf, picture.format, false, streams, picture.path);
+        QPDFObjectHandle image =
+            image_stream(pdf, shared, picture.format, false, streams, picture.path);
         if (picture.format.has_alpha)
             image.getDict().replaceKey(
-                "/SMask", image_stream(pdf, picture.format, true, streams, picture.path));
+                "/SMask", image_stream(pdf, shared, picture.format, true, streams, picture.path));
         std::string key;
         do {
-            key = "/TrbPicture" + std::to_string(++serial);
+            key = "/P" + std::to_string(++serial);
         } while (xobjects.hasKey(key));
         xobjects.replaceKey(key, image);
 
@@ -417,11 +456,15 @@ void place_pictures(QPDF &pdf, const std::vector<PlacedPicture> &pictures,
                      pdf_number(PAGE_HEIGHT - box.bottom()), QString::fromStdString(key))
                 .toStdString();
     }
+    // One content stream a page rather than three: with ten small pictures a page, each
+    // stream's object and compression weighed some ten bytes a picture.
     for (size_t i = 0; i < pages.size(); ++i) {
         if (operators[i].empty())
             continue;
-        pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
-        pages[i].addPageContents(QPDFObjectHandle::newStream(&pdf, "Q\n" + operators[i]), false);
+        Pl_String text("page contents", nullptr, operators[i]);
+        pages[i].pipeContents(&text);
+        pages[i].getObjectHandle().replaceKey("/Contents",
+                                              QPDFObjectHandle::newStream(&pdf, operators[i]));
     }
 }
 
@@ -492,6 +535,10 @@ void write_history_pdf(const QList<Record> &records, const QString &output_file)
         // Dictionaries, bookmarks and page objects compressed together: with many small pictures
         // they would otherwise weigh as much as the pictures.
         writer.setObjectStreamMode(qpdf_o_generate);
+        // zlib's best for what qpdf compresses, the page contents and the object streams (the
+        // pictures pass through as they are): some 2 KB less for 999 small records. The level is
+        // qpdf's for the whole process; nothing else here compresses with qpdf.
+        Pl_Flate::setCompressionLevel(9);
         writer.write();
     } catch (const ReportError &) {
         throw;

@@ -13,24 +13,27 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 
 namespace {
 
 // The PDF and the Markdown document go to whichever application the desktop has for them; the
-// success line only once one took the file.
-void open_with_desktop_application(FileOpener &opener, const QString &output_file)
+// success line only once one took the file. The line is told as well as printed.
+void open_with_desktop_application(FileOpener &opener, const QString &output_file,
+                                   const ReportTold &told)
 {
     const QString absolute_path = QFileInfo(output_file).absoluteFilePath();
-    opener.open(absolute_path, [output_file, absolute_path](OpenOutcome outcome,
-                                                            const QString &message) {
-        if (outcome == OpenOutcome::Opened) {
-            print_diagnostic(
-                QStringLiteral("成功: %1 を既定のアプリケーションで開きました。").arg(output_file));
-            return;
-        }
-        print_diagnostic(QStringLiteral("【注意】%1 を開けませんでした (%2)。ファイルは %3 "
-                                        "に保存されています。")
-                             .arg(output_file, message, absolute_path));
+    opener.open(absolute_path, [output_file, absolute_path, told](OpenOutcome outcome,
+                                                                  const QString &message) {
+        const QString line =
+            outcome == OpenOutcome::Opened
+                ? QStringLiteral("成功: %1 を既定のアプリケーションで開きました。").arg(output_file)
+                : QStringLiteral("【注意】%1 を開けませんでした (%2)。ファイルは %3 "
+                                 "に保存されています。")
+                      .arg(output_file, message, absolute_path);
+        print_diagnostic(line);
+        if (told)
+            told(line);
     });
 }
 
@@ -119,8 +122,12 @@ void ReportExport::finish(const Kind &kind, const Outcome &outcome)
         return;
     case Outcome::State::Written:
         print_diagnostic(kind.written.arg(kind.output_file));
-        kind.open(*facilities.file_opener, kind.output_file);
         Q_EMIT status_message(kind.title + QStringLiteral("が完了しました: ") + kind.output_file);
+        kind.open(*facilities.file_opener, kind.output_file,
+                  [self = QPointer<ReportExport>(this)](const QString &line) {
+                      if (self)
+                          Q_EMIT self->status_message(line);
+                  });
         return;
     }
 }

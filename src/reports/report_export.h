@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/record.h"
+#include "reports/report_error.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,7 @@ struct Facilities;
 // Markdown document put them in number order themselves). The history is read and the file
 // written on a thread of the export's own, so a long history never holds the window; each
 // outcome is printed as one line, as the reports always did, and the status line says when an
-// export starts and how it ended. Exports run one after another.
+// export starts, how it ended and whether the file was opened. Exports run one after another.
 class ReportExport : public QObject
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ private:
         QString written;       // the printed line once the file is written
         QString output_file;
         void (*write)(const QList<Record> &records, const QString &output_file);
-        void (*open)(FileOpener &opener, const QString &output_file);
+        void (*open)(FileOpener &opener, const QString &output_file, const ReportTold &told);
     };
     struct Outcome
     {

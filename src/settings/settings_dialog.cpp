@@ -27,6 +27,22 @@ QString flag_text(bool on)
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+const QString OUT_OF_RANGE_STYLE = QStringLiteral("QLineEdit { border: 1px solid #c0392b; }");
+
+// The field's range in its tooltip; a value outside it is marked, and the tooltip says what a
+// save keeps instead.
+void show_range(QLineEdit *field, qint64 minimum, qint64 maximum, const QString &kept)
+{
+    const std::optional<qint64> value = parse_field_number(field->text());
+    const bool in_range = value && *value >= minimum && *value <= maximum;
+    const QString range = QStringLiteral("%1～%2").arg(minimum).arg(maximum);
+    field->setStyleSheet(in_range ? QString() : OUT_OF_RANGE_STYLE);
+    field->setToolTip(
+        in_range
+            ? QStringLiteral("%1 の整数").arg(range)
+            : QStringLiteral("%1 の整数を入力してください（保存されるのは %2）").arg(range, kept));
+}
+
 QVBoxLayout *group_layout(QGroupBox *group, int spacing)
 {
     auto *layout = new QVBoxLayout(group);
@@ -181,6 +197,15 @@ void SettingsDialog::set_initial_values()
     if (const int thick = cmb_thick->findText(config.text(config_key::LINE_WIDTH)); thick >= 0)
         cmb_thick->setCurrentIndex(thick);
     ent_thumb_h->setText(config.text(config_key::THUMB_HEIGHT));
+    show_ranges();
+}
+
+void SettingsDialog::show_ranges()
+{
+    show_range(ent_width_val, 50, 1000, QString::number(sld_width->value()));
+    show_range(ent_height_val, 20, 1000, QString::number(sld_height->value()));
+    show_range(ent_thumb_h, 30, 120,
+               QString::number(configuration.current_config.number(config_key::THUMB_HEIGHT, 60)));
 }
 
 void SettingsDialog::connect_fields()
@@ -191,6 +216,8 @@ void SettingsDialog::connect_fields()
             [this](int value) { ent_height_val->setText(QString::number(value)); });
     connect(ent_width_val, &QLineEdit::textChanged, this, &SettingsDialog::on_width_text_changed);
     connect(ent_height_val, &QLineEdit::textChanged, this, &SettingsDialog::on_height_text_changed);
+    for (QLineEdit *field : {ent_width_val, ent_height_val, ent_thumb_h})
+        connect(field, &QLineEdit::textChanged, this, &SettingsDialog::show_ranges);
 }
 
 void SettingsDialog::on_width_text_changed(const QString &text)

@@ -47,6 +47,7 @@ private:
     void init_ui();
     void set_initial_values();
     void connect_fields();
+    void show_ranges();
 
     Configuration &configuration;
     QString settings_path;

@@ -94,8 +94,8 @@ QRect fit_to_screens(const QRect &client, const QList<QRect> &screens)
     return QRect(x, y, width, height);
 }
 
-QList<int> fit_sash(int stored, int window_height, int upper_min, int lower_min)
+QList<int> fit_sash(int stored, int room, int upper_min, int lower_min)
 {
-    const int upper = std::max(upper_min, std::min(stored, window_height - lower_min));
-    return {upper, std::max(lower_min, window_height - upper)};
+    const int upper = std::max(upper_min, std::min(stored, room - lower_min));
+    return {upper, std::max(lower_min, room - upper)};
 }

@@ -27,5 +27,6 @@ inline constexpr int TITLE_BAR_ROOM = 40;
 QRect fit_to_screens(const QRect &client, const QList<QRect> &screens);
 
 // The splitter's two pane sizes for a stored upper pane size: the stored size and the rest of the
-// window's height, each at least its minimum (the upper one first when both cannot be met).
-QList<int> fit_sash(int stored, int window_height, int upper_min, int lower_min);
+// panes' room (the splitter's height less its handle), each at least its minimum (the upper one
+// first when both cannot be met).
+QList<int> fit_sash(int stored, int room, int upper_min, int lower_min);

@@ -1,18 +1,28 @@
 #include "app/copyable_label.h"
+#include "app/qt_translations.h"
+#include "editing/bulk_edit_dialog.h"
+#include "editing/record_menus.h"
+#include "fakes/fake_file_opener.h"
 #include "records/draggable_image_label.h"
 #include "support/test_world.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -139,7 +149,7 @@ TEST(MainWindow, TheButtonInstallsTheExtensionAndGoes)
     EXPECT_FALSE(button->isVisibleTo(&w.window()));
 }
 
-TEST(MainWindow, StoredGeometryAndSplitterProportion)
+TEST(MainWindow, StoredGeometryAndSplitterPosition)
 {
     struct Case
     {
@@ -160,8 +170,10 @@ TEST(MainWindow, StoredGeometryAndSplitterProportion)
         QApplication::processEvents();
         const QList<int> sizes = w.splitter()->sizes();
         ASSERT_EQ(sizes.size(), 2);
-        const double expected = double(c.sash_expected) / c.client.height();
-        EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), expected, 0.01);
+        // The stored number is the upper pane's height in pixels, not a share of the window.
+        EXPECT_EQ(sizes[0], c.sash_expected) << c.geometry.toStdString();
+        EXPECT_EQ(sizes[0] + w.splitter()->handle(1)->height() + sizes[1],
+                  w.splitter()->contentsRect().height());
     }
 }
 
@@ -198,15 +210,19 @@ TEST(MainWindow, CloseStoresGeometryAndWritesSettings)
 TEST(MainWindow, RestartsPutTheWindowBackWhereItWas)
 {
     QString geometry = QStringLiteral("700x500+300+200");
+    QString sash = QStringLiteral("250");
     for (int start = 0; start < 3; ++start) {
-        Window w(geometry, "250");
+        Window w(geometry, sash);
         w.window().show();
         QApplication::processEvents();
         EXPECT_EQ(w.window().geometry(), QRect(300, 200, 700, 500)) << start;
         EXPECT_EQ(w.window().pos(), QPoint(298, 198)) << start;
+        EXPECT_EQ(w.splitter()->sizes().value(0), 250) << start;
         w.window().close();
         geometry = w.config().text("win_geometry");
+        sash = w.config().text("sash_pos");
         EXPECT_EQ(geometry, "700x500+300+200") << start;
+        EXPECT_EQ(sash, "250") << start;
     }
 }
 
@@ -234,6 +250,148 @@ TEST(MainWindow, HandEditedGeometryAndSplitterStayUsable)
             << c.sash.toStdString();
         EXPECT_GE(sizes[1], 90) << c.sash.toStdString();
     }
+}
+
+// Three records in a window whose opener is a fake that answers "opened".
+struct Keyboard : Window
+{
+    std::shared_ptr<FakeFileOpener> opener = std::make_shared<FakeFileOpener>();
+    Keyboard()
+    {
+        facilities.file_opener = opener;
+        window().show();
+        QDir().mkpath("history");
+        for (const qint64 number : {1, 2, 3}) {
+            Record record;
+            record.number = number;
+            record.operation = LEFT_CLICK;
+            record.caption = QStringLiteral("c%1").arg(number);
+            record.image_file = QStringLiteral("history/%1.png").arg(sequence_string(number));
+            test_image(40, 30).save(record.image_file, "PNG");
+            store().add(record, test_image(40, 30));
+        }
+    }
+    void press(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target, key, modifiers);
+    }
+};
+
+// The keys do what the menus do: Delete asks and deletes, Enter and a double click open the
+// picture, Ctrl+A selects every entry, F2 opens the caption editing at that entry.
+TEST(Keyboard, KeysOnTheListAndTheStrip)
+{
+    Keyboard k;
+    QListView &list = k.list();
+    QWidget *viewport = list.viewport();
+
+    k.select_row(1);
+    k.press(&list, Qt::Key_Return);
+    ASSERT_TRUE(process_events_until([&] { return k.opener->answered == 1; }));
+    const QString picture_002 = QFileInfo(k.store().find(2)->image_file).absoluteFilePath();
+    EXPECT_EQ(k.opener->paths, QStringList{picture_002});
+    EXPECT_EQ(k.status(), QStringLiteral("No.002 の画像を開きました。"));
+    // As the window system delivers one: a press and a release, then the double click.
+    const QPoint entry_003 = list.visualRect(k.rows().index(0, 0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, entry_003);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, entry_003);
+    ASSERT_TRUE(process_events_until([&] { return k.opener->answered == 2; }));
+    EXPECT_EQ(k.opener->paths.last(), QFileInfo(k.store().find(3)->image_file).absoluteFilePath());
+
+    k.press(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(k.panel().selected_numbers().size(), 3);
+
+    std::optional<bool> focused_on_001;
+    k.prompts.use_dialog = [&](QDialog &dialog) {
+        auto &bulk = static_cast<BulkEditDialog &>(dialog);
+        bulk.scroll_to_selected_item();
+        focused_on_001 = bulk.focusWidget() == static_cast<QWidget *>(bulk.caption_field(1));
+        dialog.reject();
+    };
+    list.setCurrentIndex(k.rows().index(2, 0));
+    k.press(&list, Qt::Key_F2);
+    EXPECT_EQ(focused_on_001, true);
+
+    k.prompts.answer_yes = false;
+    k.select_row(0);
+    k.press(&list, Qt::Key_Delete);
+    ASSERT_EQ(k.prompts.shown.size(), 1);
+    EXPECT_TRUE(k.prompts.shown[0].startsWith(QStringLiteral("削除の確認|")));
+    EXPECT_EQ(k.table_keys(), (QStringList{"001", "002", "003"})) << "the answer was no";
+    k.prompts.answer_yes = true;
+    k.press(&list, Qt::Key_Delete);
+    EXPECT_EQ(k.table_keys(), (QStringList{"001", "002"}));
+
+    // A thumbnail's record: the highlighted one.
+    QTest::mouseClick(k.strip()[1], Qt::LeftButton);
+    k.press(&k.strip_pane(), Qt::Key_Delete);
+    EXPECT_EQ(k.table_keys(), QStringList{"002"});
+}
+
+// While recording the keys are refused as the menus are.
+TEST(Keyboard, RecordingRefusesDeletionAndEditing)
+{
+    Keyboard k;
+    k.use_fake_input();
+    k.window().toggle_capture();
+    ASSERT_TRUE(k.session().is_recording());
+    bool edited = false;
+    k.prompts.use_dialog = [&](QDialog &dialog) {
+        edited = true;
+        dialog.reject();
+    };
+    k.select_row(0);
+    k.press(&k.list(), Qt::Key_Delete);
+    k.press(&k.list(), Qt::Key_F2);
+    EXPECT_EQ(k.table_keys(), (QStringList{"001", "002", "003"}));
+    EXPECT_FALSE(edited);
+    k.window().toggle_capture();
+}
+
+// The list menu's "フォルダを開く" hands the working folder to the desktop's file manager.
+TEST(Keyboard, TheListMenuOpensTheFolder)
+{
+    Keyboard k;
+    std::unique_ptr<QMenu> menu(k.window().record_menus().build_list_menu(1, {}));
+    ASSERT_TRUE(menu);
+    QAction *open_folder = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("フォルダを開く"))
+            open_folder = action;
+    ASSERT_NE(open_folder, nullptr);
+    open_folder->trigger();
+    ASSERT_TRUE(process_events_until([&] { return k.opener->answered == 1; }));
+    EXPECT_EQ(k.opener->paths, QStringList{QDir::currentPath()});
+    EXPECT_EQ(k.status(), QStringLiteral("フォルダを開きました: %1")
+                              .arg(QDir::toNativeSeparators(QDir::currentPath())));
+
+    k.opener->outcome = OpenOutcome::NoApplication;
+    open_folder->trigger();
+    ASSERT_TRUE(process_events_until([&] { return k.opener->answered == 2; }));
+    EXPECT_EQ(k.status(), QStringLiteral("フォルダを開けませんでした: %1: fake failure")
+                              .arg(QDir::toNativeSeparators(QDir::currentPath())));
+}
+
+// A confirmation in the Japanese interface asks in Japanese (Qt's own translations, from
+// Debian's qt6-translations-l10n, which the set-up installs).
+TEST(QtTranslations, StandardButtonsReadInJapanese)
+{
+    const auto texts = [] {
+        QMessageBox box(QMessageBox::Question, "title", "text",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        QStringList out;
+        for (const QMessageBox::StandardButton button :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            out.append(box.button(button)->text().remove(QRegularExpression("\\(&.\\)|&")));
+        return out;
+    };
+    {
+        const std::unique_ptr<QTranslator> translations = install_qt_translations();
+        ASSERT_NE(translations, nullptr) << "Qt's Japanese translations are not installed";
+        EXPECT_EQ(texts(), (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), "OK",
+                                        QStringLiteral("キャンセル")}));
+    }
+    EXPECT_EQ(texts(), (QStringList{"Yes", "No", "OK", "Cancel"})) << "removed with its owner";
 }
 
 TEST(CopyableLabel, ContextMenuCopiesTheWholeText)

@@ -39,6 +39,7 @@ void expect_stopped_look(Recorder &r)
     EXPECT_TRUE(r.toggle()->styleSheet().startsWith(
         "QPushButton { background-color: #27ae60; color: white;"));
     EXPECT_TRUE(r.widget<QPushButton>("btn_settings")->isEnabled());
+    EXPECT_TRUE(r.widget<QPushButton>("btn_settings")->toolTip().isEmpty());
     auto *global_status = r.widget<QLabel>("lbl_global_status");
     EXPECT_EQ(global_status->text(), QStringLiteral("【停止中】[開始]ボタンを押してください"));
     EXPECT_EQ(global_status->styleSheet(), "color: #444444; font-weight: bold;");
@@ -57,7 +58,12 @@ TEST(RecordingControl, StartAndStopSwitchLooksAndHooks)
               "QPushButton { background-color: #c0392b; color: white; font-size: 12px; "
               "font-weight: bold; border-radius: 3px; border: 1px solid #962d22; } "
               "QPushButton:hover { background-color: #962d22; }");
-    EXPECT_FALSE(r.widget<QPushButton>("btn_settings")->isEnabled());
+    auto *settings = r.widget<QPushButton>("btn_settings");
+    EXPECT_FALSE(settings->isEnabled());
+    // Drawn as unavailable, and saying why.
+    EXPECT_TRUE(settings->styleSheet().contains("QPushButton:disabled"));
+    EXPECT_EQ(settings->toolTip(),
+              QStringLiteral("記録中は設定を変更できません。停止してから開いてください。"));
     auto *global_status = r.widget<QLabel>("lbl_global_status");
     EXPECT_EQ(global_status->text(), QStringLiteral("【動作中】操作を記録中..."));
     EXPECT_EQ(global_status->styleSheet(), "color: #27ae60; font-weight: bold;");

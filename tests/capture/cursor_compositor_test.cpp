@@ -1,5 +1,5 @@
-#include "core/diagnostics.h"
 #include "capture/cursor_compositor.h"
+#include "core/diagnostics.h"
 #include "fakes/fake_cursor_source.h"
 #include "platform/xcursor/xcursor_source.h"
 #include "support/qt_print.h"
@@ -126,15 +126,18 @@ TEST(CursorCompositor, KeyOutAndAlphaMix)
     const QImage result = draw_cursor_on_image(screen_region(), 0, 0, 0, 0, source, 1.0);
     EXPECT_EQ(result.pixelColor(0, 0), QColor(100, 110, 120, 255));
     EXPECT_EQ(result.pixelColor(1, 0), QColor(10, 0, 0, 255));
-    // (image * (255 - m) + cursor * m) / 255, to the nearest integer, alpha included.
+    // (image * (255 - m) + cursor * m) / 255, to the nearest integer, for the colours; the
+    // picture stays opaque.
     const auto mix = [](int image, int cursor, int m) {
         return int(std::lround((image * (255.0 - m) + cursor * double(m)) / 255.0));
     };
     EXPECT_EQ(result.pixelColor(2, 0),
-              QColor(mix(100, 9, 200), mix(110, 9, 200), mix(120, 9, 200), mix(255, 200, 200)));
-    // 100.50, 110.50, 120.50 and 191.25: rounding, not truncation.
-    EXPECT_EQ(result.pixelColor(3, 0), QColor(101, 111, 121, 191));
+              QColor(mix(100, 9, 200), mix(110, 9, 200), mix(120, 9, 200), 255));
+    // 100.50, 110.50, 120.50: rounding, not truncation.
+    EXPECT_EQ(result.pixelColor(3, 0), QColor(101, 111, 121, 255));
     EXPECT_EQ(result.pixelColor(4, 0), QColor(100, 110, 120, 255));
+    for (int x = 0; x < result.width(); ++x)
+        EXPECT_EQ(result.pixelColor(x, 0).alpha(), 255) << x;
 }
 
 TEST(CursorCompositor, ScaledSizes)
@@ -186,6 +189,8 @@ TEST(CursorCompositor, ThemeArrow)
         EXPECT_LT(x, 10 + 9);
         EXPECT_GE(y, 20);
         EXPECT_LT(y, 20 + 9);
+        // The arrow's soft edge leaves no see-through pixel in the capture.
+        EXPECT_EQ(result.pixelColor(x, y).alpha(), 255);
     }
     EXPECT_TRUE(capture.lines().isEmpty());
     EXPECT_TRUE(XcursorSource(QByteArrayLiteral("no-such-theme-here"), 24).load_arrow())

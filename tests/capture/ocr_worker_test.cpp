@@ -463,7 +463,8 @@ TEST(OcrWorker, RealTesseractReadsALabelWiderThanTheStrip)
         draw_label(screen, QRect(300, 380, 400, 40), label);
         const Outcome r = w.run(460, 385, 540, 415, 500, 400, &screen);
         ASSERT_TRUE(r.finished) << label.toStdString();
-        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + QString(label).remove(u' '))
+        // remove_spaces keeps the single spaces between English words.
+        EXPECT_EQ(r.finished->line, QStringLiteral("001\tL-Click\t") + label)
             << label.toStdString();
     }
 }

@@ -10,10 +10,23 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
+
+// Polls without running the event loop, so that nothing queued to the GUI thread runs meanwhile.
+template <typename Condition> bool wait_until_true(Condition condition, int timeout_ms = 10000)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 5) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
 
 // A session over fake input whose captions come from a fake OCR engine.
 struct Session : TestWorld
@@ -56,17 +69,97 @@ TEST(RecordingSession, ClicksFromAHookThreadBecomeRecordsAndWorkersAreReleased)
         QVariantList{QStringLiteral("テキストの取得に成功！ [状態: uia(-), ocr(o)]")}));
 }
 
+// The viewer opens a large picture on its click: the record knows where that lies, also in a
+// capture cut at the screen's corner.
+TEST(RecordingSession, ARecordKnowsWhereItsClickLiesInItsPicture)
+{
+    Session s;
+    s.session().toggle_capture();
+    s.session().handle_click(500, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until([&] { return s.store().size() == 1; }));
+    s.session().handle_click(5, 7, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until([&] { return s.store().size() == 2; }));
+    const QSize size = s.store().picture(1).size();
+    EXPECT_EQ(s.store().find(1)->click, QPoint(size.width() / 2, size.height() / 2));
+    EXPECT_EQ(s.store().find(2)->click, QPoint(5, 7));
+}
+
 TEST(RecordingSession, CaptionsFollowTheSpaceOptionOfTheirClick)
 {
-    for (const bool remove : {true, false}) {
+    const struct
+    {
+        bool remove;
+        QString text;
+        QString caption;
+    } cases[] = {
+        {true, QStringLiteral(" 保\u3000存 "), QStringLiteral("保存")},
+        {false, QStringLiteral(" 保\u3000存 "), QStringLiteral("保\u3000存")},
+        {true, QStringLiteral(" Save\u3000 As "), QStringLiteral("Save As")},
+        {false, QStringLiteral(" Save\u3000 As "), QStringLiteral("Save\u3000 As")},
+    };
+    for (const auto &c : cases) {
         Session s;
-        s.config().set("remove_spaces", QString::fromLatin1(remove ? "True" : "False"));
-        s.tesseract->text = QStringLiteral(" a\u3000b ");
+        s.config().set("remove_spaces", QString::fromLatin1(c.remove ? "True" : "False"));
+        s.tesseract->text = c.text;
         s.session().trigger_ocr_task(s.request(s.grabber->image));
         ASSERT_TRUE(process_events_until([&] { return s.store().find(1); }));
-        EXPECT_EQ(s.line_of(1), remove ? QStringLiteral("001\tL-Click\tab")
-                                       : QStringLiteral("001\tL-Click\ta\u3000b"));
+        EXPECT_EQ(s.line_of(1), QStringLiteral("001\tL-Click\t") + c.caption)
+            << c.text.toStdString();
     }
+}
+
+// A dialog's button closes the dialog on the release, before the capture's worker runs: the
+// caption is what was under the press, looked up on a thread of its own that the hook does not
+// wait for, and the worker does not look again.
+TEST(RecordingSession, TheCaptionIsLookedUpAtThePress)
+{
+    Session s;
+    s.config().set("use_uia", QStringLiteral("True"));
+    s.uia->everywhere = fake_element({QStringLiteral("キャンセル")}, QStringLiteral("push button"));
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> looking{false};
+    s.uia->on_lookup = [&](int, int) {
+        looking = true;
+        opened.wait();
+    };
+    s.session().toggle_capture();
+    std::thread hook([&] { s.session().handle_click(500, 400, MouseButton::Left, true); });
+    hook.join();
+    ASSERT_TRUE(wait_until_true([&] { return looking.load(); }));
+    EXPECT_EQ(s.uia->lookups(), std::vector<QPoint>{QPoint(500, 400)})
+        << "looked up as soon as the hook reported the press";
+    gate.set_value();
+    ASSERT_TRUE(wait_until_true([&] { return s.uia->answered_everywhere() == 1; }));
+
+    s.uia->set_everywhere(fake_element({QStringLiteral("Untitled1 - LibreOffice Document")},
+                                       QStringLiteral("frame")));
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().find(1) && s.session().running_workers().isEmpty(); }));
+    EXPECT_EQ(s.line_of(1), QStringLiteral("001\tL-Click\tキャンセル"));
+    EXPECT_EQ(s.uia->lookups().size(), 1u);
+}
+
+TEST(RecordingSession, NoLookupAtThePressWithTheReaderOff)
+{
+    Session s;
+    s.uia->everywhere = fake_element({QStringLiteral("OK")});
+    s.session().toggle_capture();
+    s.session().handle_click(500, 400, MouseButton::Left, true);
+    ASSERT_TRUE(process_events_until(
+        [&] { return s.store().find(1) && s.session().running_workers().isEmpty(); }));
+    EXPECT_EQ(s.line_of(1), QStringLiteral("001\tL-Click\tOpen"));
+    EXPECT_TRUE(s.uia->lookups().empty());
+}
+
+TEST(RecordingSession, StartingToRecordAnnouncesTheReader)
+{
+    Session s;
+    s.session().toggle_capture();
+    EXPECT_TRUE(wait_until_true([&] { return s.uia->announcements == 1; }));
+    s.session().toggle_capture();
+    s.session().toggle_capture();
+    EXPECT_TRUE(wait_until_true([&] { return s.uia->announcements == 2; }));
 }
 
 // Each capture works with the settings of its click: a save while the clicks of a burst are
@@ -76,7 +169,7 @@ TEST(RecordingSession, ASettingsSaveDuringABurstReachesOnlyTheClicksAfterIt)
 {
     Session s;
     s.window();
-    s.tesseract->text = QStringLiteral("a b");
+    s.tesseract->text = QStringLiteral("保 存");
     s.tesseract->delay_ms = 300;
     s.session().toggle_capture();
     for (int i = 0; i < 3; ++i)
@@ -101,7 +194,9 @@ TEST(RecordingSession, ASettingsSaveDuringABurstReachesOnlyTheClicksAfterIt)
         [&] { return s.store().size() == 4 && s.session().running_workers().isEmpty(); }));
     QStringList lines = s.stored_lines();
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{"001\tL-Click\tab", "002\tL-Click\tab", "003\tL-Click\tab",
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("001\tL-Click\t保存"),
+                                  QStringLiteral("002\tL-Click\t保存"),
+                                  QStringLiteral("003\tL-Click\t保存"),
                                   QStringLiteral("004\tL-Click\t座標(600,400)付近の操作")}));
 }
 

@@ -83,6 +83,21 @@ TEST(UiaProbe, LookupFailureEndsTheProbeWithALine)
     }
 }
 
+// A bus that times out at every click says so once, not once per click.
+TEST(UiaProbe, TheSameFailureIsPrintedOnce)
+{
+    FakeUiaClient client;
+    client.fail_at(900, 700);
+    client.fail_at(901, 700);
+    ScopedDiagnosticCapture capture;
+    for (int click = 0; click < 3; ++click)
+        EXPECT_EQ(get_uia_text_at_point(900, 700, client, false), std::nullopt);
+    EXPECT_EQ(get_uia_text_at_point(901, 700, client, false), std::nullopt);
+    EXPECT_EQ(capture.lines(),
+              (QStringList{QStringLiteral("UIA取得エラー: lookup failed at 900,700"),
+                           QStringLiteral("UIA取得エラー: lookup failed at 901,700")}));
+}
+
 TEST(UiaProbe, ControlTypeFailureEndsTheProbeWithALine)
 {
     FakeUiaClient client;
@@ -184,6 +199,19 @@ TEST(UiaProbe, SourcesAndCandidatesInOrder)
              e.parent_fails = true;
          },
          std::nullopt},
+        {"object markers are dropped from every text",
+         [](auto &e, auto &) {
+             e.texts = {QStringLiteral("Chromium \uFFFC\uFFFC"), QStringLiteral("\uFFFCOK")};
+         },
+         "Chromium OK"},
+        {"a text of nothing but object markers is nothing",
+         [](auto &e, auto &p) {
+             e.texts = {QStringLiteral("\uFFFC"), QStringLiteral(" \uFFFC\uFFFC ")};
+             e.legacy = QStringLiteral("\uFFFC");
+             e.window = QStringLiteral("\uFFFC");
+             p.texts = {QStringLiteral("Page \uFFFC 2")};
+         },
+         "Page 2"},
         {"the parent's failing sources give nothing",
          [](auto &, auto &p) {
              p.texts_fail = true;

@@ -50,22 +50,47 @@ QList<QRect> find_all_showing(AtspiAccessible *node, AtspiRole role)
     return found;
 }
 
-std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name)
+namespace {
+
+// LibreOffice 7.4's GTK window reports its own widgets a menu bar's height above where they are
+// drawn until the first click into them: their root pane has the size of the GTK panel holding
+// it, at another place.
+QPoint stale_offset(AtspiAccessible *holder, AtspiAccessible *child)
+{
+    if (atspi_accessible_get_role(child, nullptr) != ATSPI_ROLE_ROOT_PANE)
+        return {};
+    const std::optional<QRect> outer = showing_extents(holder);
+    const std::optional<QRect> inner = showing_extents(child);
+    if (!outer || !inner || outer->size() != inner->size())
+        return {};
+    return inner->topLeft() - outer->topLeft();
+}
+
+std::optional<QRect> find_drawn(AtspiAccessible *node, AtspiRole role, const QString &name,
+                                QPoint shift)
 {
     if (atspi_accessible_get_role(node, nullptr) == role &&
         take_utf8(atspi_accessible_get_name(node, nullptr)) == name) {
         if (const std::optional<QRect> rect = showing_extents(node))
-            return rect;
+            return rect->translated(-shift);
     }
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count; ++i) {
         const AccessiblePtr child(atspi_accessible_get_child_at_index(node, i, nullptr));
         if (child) {
-            if (auto found = find_showing(child.get(), role, name))
+            if (auto found =
+                    find_drawn(child.get(), role, name, shift + stale_offset(node, child.get())))
                 return found;
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name)
+{
+    return find_drawn(node, role, name, {});
 }
 
 QStringList names_of(AtspiAccessible *node, AtspiRole role)

@@ -21,7 +21,8 @@ AccessiblePtr application_of(pid_t pid);
 // The names of every element with this role, depth first.
 QStringList names_of(AtspiAccessible *node, AtspiRole role);
 
-// The on-screen extents of the first showing element with this role and name, depth first.
+// The on-screen extents of the first showing element with this role and name, depth first: where
+// it is drawn, also where the application reports it elsewhere (LibreOffice, see the .cpp).
 std::optional<QRect> find_showing(AtspiAccessible *node, AtspiRole role, const QString &name);
 
 // The same in the application of a process, waited for until it shows or timeout_ms passed.

@@ -173,6 +173,24 @@ TEST_F(Faults, ASecondCopyInTheSameFolderStepsBack)
         return name.startsWith(
             QStringLiteral("このフォルダは実行中の別のトレビナが使用しています。"));
     }));
+    // The first copy's window stays above ordinary ones: the box opens above it all the same.
+    if (window_manager_running()) {
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const QList<unsigned long> order = stacking_order();
+                const QList<unsigned long> boxes = visible_windows(second.process_id());
+                const QList<unsigned long> firsts = visible_windows(first->process_id());
+                if (boxes.isEmpty() || firsts.isEmpty())
+                    return false;
+                for (const unsigned long box : boxes)
+                    for (const unsigned long window : firsts)
+                        if (order.indexOf(box) < 0 || order.indexOf(box) < order.indexOf(window))
+                            return false;
+                return true;
+            },
+            5000))
+            << "the box is under the first copy's window";
+    }
     std::optional<QRect> ok;
     wait_until(
         [&] {
@@ -259,7 +277,8 @@ TEST_F(Faults, ARestartPutsTheWindowBackWhereItWas)
             folder.path(), {QStringLiteral("win_geometry = ") + geometry}, {}));
         std::optional<QRect> shown;
         QString stored;
-        for (int start = 0; start < 2; ++start) {
+        QString stored_sash;
+        for (int start = 0; start < 3; ++start) {
             TorebinaProcess app(folder.path(), {});
             const std::optional<QRect> toggle = wait_for_toggle(screen, START_GREEN);
             ASSERT_TRUE(toggle) << "the window did not show";
@@ -273,6 +292,12 @@ TEST_F(Faults, ARestartPutsTheWindowBackWhereItWas)
                 EXPECT_EQ(saved, stored);
             }
             stored = saved;
+            // The divider too: what a close stores, the next start restores.
+            const QString sash = setting(folder.path(), QStringLiteral("sash_pos"));
+            if (!stored_sash.isEmpty()) {
+                EXPECT_EQ(sash, stored_sash) << "the divider moved";
+            }
+            stored_sash = sash;
             // Gone from the screen before the next start looks for it.
             ASSERT_TRUE(wait_until(
                 [&] {

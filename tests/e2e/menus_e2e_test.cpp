@@ -3,13 +3,16 @@
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The user deletes a record through the list's context menu: a right click on its entry, the
-// menu's last entry, Yes in the confirmation. The wiring from the real widgets to the files.
+// menu's last entry, はい in the confirmation. The wiring from the real widgets to the files.
 TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
 {
     const std::shared_ptr<WindowSystem> windows = make_x11_window_system();
@@ -40,8 +43,9 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
         << "no context menu";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
 
+    // Qt's own button texts in Japanese, as the rest of the interface is: not "Yes".
     const std::optional<QRect> yes = wait_for_showing(app.process_id(), ATSPI_ROLE_PUSH_BUTTON,
-                                                      QStringLiteral("Yes"), DEADLINE_MS);
+                                                      QStringLiteral("はい(Y)"), DEADLINE_MS);
     ASSERT_TRUE(yes) << "no confirmation";
     ASSERT_TRUE(click_at(centre(*yes), 1));
 
@@ -53,6 +57,57 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
                                  QStringLiteral("通番 No.002 を正常に削除しました。"),
                                  DEADLINE_MS));
     EXPECT_EQ(app.take_output(200), QStringList());
+}
+
+// HTML作成 from the list menu: the status line says how it ended, here that no application
+// opens the page, as the printed line says it.
+TEST(RecordMenus, TheReportsOutcomeShowsInTheStatusLine)
+{
+    const std::shared_ptr<WindowSystem> windows = make_x11_window_system();
+    ASSERT_TRUE(windows) << "no X display";
+    const AtspiProbe atspi = probe_atspi(windows);
+    ASSERT_TRUE(atspi.client) << atspi.failure.toStdString();
+    Screen screen;
+    ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
+    // An xdg-open that finds no application for the page.
+    QTemporaryDir bin;
+    const QString xdg_open = bin.filePath(QStringLiteral("xdg-open"));
+    {
+        QFile script(xdg_open);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+    }
+    QFile::setPermissions(xdg_open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TorebinaProcess app(
+        {QStringLiteral("win_geometry = 760x560+100+60")},
+        {QStringLiteral("PATH=") + bin.path() + u':' + qEnvironmentVariable("PATH")},
+        {{QStringLiteral("001_20250101090000.png"), solid_png(40, 20)},
+         {QStringLiteral("history.txt"), "001\tL-Click\tone\n"}});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(wait_for_toggle(screen, START_GREEN)) << "the main window did not show";
+    const std::optional<QRect> entry = wait_for_showing(
+        app.process_id(), ATSPI_ROLE_LIST_ITEM, QStringLiteral("001   L-Click   one"), DEADLINE_MS);
+    ASSERT_TRUE(entry) << "the restored entry did not show";
+    const QRect beside(centre(*entry), QSize(150, 100));
+    const QImage before = screen.grab().copy(beside);
+    ASSERT_TRUE(click_at(centre(*entry), 3));
+    ASSERT_TRUE(wait_until([&] { return screen.grab().copy(beside) != before; }, DEADLINE_MS))
+        << "no context menu";
+    // The paint entry, then HTML作成.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                         QStringLiteral("Return")}));
+
+    const QString page = QDir(app.folder_path()).absoluteFilePath(QStringLiteral("index.html"));
+    const QString outcome =
+        QStringLiteral("【注意】index.html をブラウザで開けませんでした (xdg-open: "
+                       "対応するアプリケーションがありません (終了コード 3))。ファイルは %1 "
+                       "に保存されています。")
+            .arg(page);
+    EXPECT_TRUE(wait_for_showing(app.process_id(), ATSPI_ROLE_LABEL, outcome, DEADLINE_MS))
+        << "the status line does not say how the report ended";
+    EXPECT_EQ(app.take_output(500),
+              (QStringList{QStringLiteral("成功: index.html を修正・更新しました。"), outcome}));
 }
 
 } // namespace

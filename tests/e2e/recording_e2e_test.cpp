@@ -1,8 +1,12 @@
+#include "desktop/atspi_find.h"
 #include "e2e/e2e_common.h"
+#include "platform/atspi/atspi_backend.h"
+#include "platform/x11/x11_window_system.h"
 
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -68,6 +72,14 @@ protected:
         ASSERT_TRUE(activate_window(fixture->window_id()));
         fixture_window = outer_window_rect(fixture->window_id());
         ASSERT_TRUE(fixture_window);
+        // The fixture publishes its tree only once it has seen the program turn the accessibility
+        // switch on, seconds later on a busy machine; until then a click beside the button's text
+        // is captioned with its coordinates, as OCR takes only the text at the click.
+        const AtspiProbe atspi = probe_atspi(make_x11_window_system());
+        ASSERT_TRUE(atspi.client) << atspi.failure.toStdString();
+        ASSERT_TRUE(wait_for_showing(fixture->process_id(), ATSPI_ROLE_PUSH_BUTTON,
+                                     QStringLiteral("保存する"), DEADLINE_MS))
+            << "the fixture's tree did not appear on the accessibility bus";
     }
 
     // Points at the action's place, waits until the screen there has settled (and in "rect"
@@ -195,8 +207,8 @@ TEST_P(Recording, ClicksAndF8OnAnotherWindowBecomeRecords)
     const Action actions[] = {
         {"button", 0, {"click", "1"}, "001\tL-Click\t保存する", "click button {x} {y} 1"},
         // Over the field's text, so that the crop holds more than its blank middle.
-        {"field", 40, {"key", "F8"}, "002\tL-Click\tfieldtext", "key button 16777271"},
-        {"field", 60, {"click", "3"}, "003\tR-Click\tfieldtext", "click field {x} {y} 2"},
+        {"field", 40, {"key", "F8"}, "002\tL-Click\tfield text", "key button 16777271"},
+        {"field", 60, {"click", "3"}, "003\tR-Click\tfield text", "click field {x} {y} 2"},
     };
     for (const Action &action : actions)
         ASSERT_NO_FATAL_FAILURE(perform(action));
@@ -275,6 +287,38 @@ TEST(SteadyFixture, LooksTheSameWhateverIsDoneToIt)
         ASSERT_TRUE(now);
         EXPECT_EQ(image_difference(now->copy(*window), before->copy(*window)), QString());
     }
+}
+
+// The cursor drawn into a capture leaves no see-through pixel: a screenshot is opaque
+// everywhere, around the arrow's soft edge too.
+TEST(CursorInCaptures, TheSavedPictureIsOpaque)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.available()) << screen.failure().toStdString();
+    TorebinaProcess app(
+        {QStringLiteral("capture_cursor = True"), QStringLiteral("win_geometry = 760x560+900+60")});
+    ASSERT_TRUE(app.started());
+    const std::optional<QRect> green = wait_for_toggle(screen, START_GREEN);
+    ASSERT_TRUE(green) << "the main window did not show";
+    ASSERT_TRUE(press_toggle(centre(*green)));
+    ASSERT_TRUE(wait_for_toggle(screen, STOP_RED)) << "recording did not start";
+    // On the empty desktop beside the window.
+    ASSERT_TRUE(move_pointer(QPoint(300, 500)));
+    ASSERT_TRUE(wait_for_steady_screen(screen, click_box(QPoint(300, 500)), std::nullopt));
+    ASSERT_TRUE(click(1));
+    ASSERT_TRUE(wait_until([&] { return app.history_images().size() == 1; }, DEADLINE_MS));
+
+    const QImage capture(app.history_path(app.history_images().first()));
+    ASSERT_FALSE(capture.isNull());
+    QSet<QRgb> colours;
+    int see_through = 0;
+    for (int y = 0; y < capture.height(); ++y)
+        for (int x = 0; x < capture.width(); ++x) {
+            colours.insert(capture.pixel(x, y) | 0xff000000);
+            see_through += qAlpha(capture.pixel(x, y)) != 255;
+        }
+    EXPECT_GT(colours.size(), 2) << "no cursor drawn";
+    EXPECT_EQ(see_through, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Recording,

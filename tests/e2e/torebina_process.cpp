@@ -46,8 +46,12 @@ void TorebinaProcess::start(const QStringList &environment, const QStringList &c
         std::any_of(environment.begin(), environment.end(), [](const QString &entry) {
             return entry.section(u'=', 0, 0) == QLatin1String("QT_QPA_PLATFORM");
         });
+    // TOREBINA_PROGRAM: another build of the program, for a benchmark's figures before a change.
     process = std::make_unique<ChildProcess>(
-        command.isEmpty() ? QStringList{QStringLiteral(TOREBINA_PATH)} : command, working_folder,
+        command.isEmpty()
+            ? QStringList{qEnvironmentVariable("TOREBINA_PROGRAM", QStringLiteral(TOREBINA_PATH))}
+            : command,
+        working_folder,
         platform_named ? environment
                        : QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }
@@ -131,6 +135,43 @@ bool window_manager_running()
                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
                 &output);
     return output.contains(QLatin1String("window id"));
+}
+
+QList<unsigned long> stacking_order()
+{
+    QString output;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-root"),
+                 QStringLiteral("_NET_CLIENT_LIST_STACKING")},
+                &output);
+    QList<unsigned long> windows;
+    static const QRegularExpression id(QStringLiteral(R"(0x[0-9a-fA-F]+)"));
+    for (QRegularExpressionMatchIterator it = id.globalMatch(output); it.hasNext();)
+        windows.append(it.next().captured().toULong(nullptr, 16));
+    return windows;
+}
+
+QList<unsigned long> visible_windows(pid_t pid, const QString &title)
+{
+    QStringList command = {QStringLiteral("xdotool"), QStringLiteral("search"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(pid)};
+    if (!title.isEmpty())
+        command += {QStringLiteral("--name"), title};
+    QString output;
+    run_command(command, &output);
+    QList<unsigned long> windows;
+    for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts))
+        windows.append(line.trimmed().toULong());
+    return windows;
+}
+
+bool kept_above(unsigned long window)
+{
+    QString output;
+    run_command({QStringLiteral("xprop"), QStringLiteral("-id"), QString::number(window),
+                 QStringLiteral("_NET_WM_STATE")},
+                &output);
+    return output.contains(QLatin1String("_NET_WM_STATE_ABOVE"));
 }
 
 bool activate_window(unsigned long window)

@@ -3,6 +3,7 @@
 #include "desktop/child_process.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QRect>
 #include <QStringList>
@@ -58,6 +59,12 @@ std::optional<QPoint> pointer_position();
 // Moves the pointer and waits until the server has it there.
 bool move_pointer(QPoint point);
 bool window_manager_running();
+// The window manager's top-level windows from the bottom to the top (_NET_CLIENT_LIST_STACKING).
+QList<unsigned long> stacking_order();
+// The process's visible top-level windows whose title contains title.
+QList<unsigned long> visible_windows(pid_t pid, const QString &title = {});
+// Whether the window manager keeps the window above ordinary ones (_NET_WM_STATE_ABOVE).
+bool kept_above(unsigned long window);
 // Gives the window the keyboard focus without a click: through the window manager when one
 // runs, else directly.
 bool activate_window(unsigned long window);

@@ -65,6 +65,14 @@ struct Paint : TestWorld
         process_events_until([&] { return window().paint_edit().running_edits().isEmpty(); });
         QCoreApplication::processEvents();
     }
+    // Whether the window, and the native window the window manager sees, stay above others.
+    bool stays_on_top()
+    {
+        const bool widget = window().windowFlags() & Qt::WindowStaysOnTopHint;
+        const bool native = window().windowHandle()->flags() & Qt::WindowStaysOnTopHint;
+        EXPECT_EQ(widget, native);
+        return widget && native;
+    }
     QString viewer_text() { return viewer().image_label()->text(); }
     QString thumb_text() { return strip_pane().thumbnail(1)->lbl_image->text(); }
 };
@@ -80,6 +88,10 @@ QString edited_png()
 TEST(PaintEdit, TheEditedImageIsShownEverywhere)
 {
     Paint p;
+    p.window().show();
+    QTest::qWait(150);
+    const int strip_height = p.strip_pane().thumbnail(2)->height_hint;
+    ASSERT_NE(strip_height, 40) << "the strip's height differs from thumb_height";
     FakePaintProgram program("cp '" + QFile::encodeName(edited_png()) + "' \"$1\"");
     p.window().paint_edit().edit_image_with_paint(1);
     // While the program is open the record shows as locked.
@@ -96,7 +108,7 @@ TEST(PaintEdit, TheEditedImageIsShownEverywhere)
     EXPECT_EQ(p.viewer_size(), QSize(30, 15));
     EXPECT_EQ(p.store().picture(1).size(), QSize(30, 15));
     EXPECT_EQ(p.strip_pane().thumbnail(1)->image.size(), QSize(30, 15));
-    EXPECT_EQ(p.strip_pane().thumbnail(1)->height_hint, 40) << "redrawn at thumb_height";
+    EXPECT_EQ(p.strip_pane().thumbnail(1)->height_hint, strip_height) << "the strip's height";
     EXPECT_TRUE(p.store().picture(1).held().isNull())
         << "not kept at full size: decoded again from its file";
     EXPECT_TRUE(p.prompts.shown.isEmpty());
@@ -171,6 +183,8 @@ TEST(PaintEdit, NoImageFileOrRecordingStartsNothing)
 TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
 {
     Paint p;
+    p.window().show();
+    EXPECT_TRUE(p.stays_on_top());
     // Each edit keeps its program open for a while; the second starts while the first waits.
     FakePaintProgram program("sleep 0.3");
     p.window().paint_edit().edit_image_with_paint(1);
@@ -178,9 +192,12 @@ TEST(PaintEdit, EditsRunSideBySideAndTheProgramMayCloseFirst)
     p.window().paint_edit().edit_image_with_paint(2);
     EXPECT_NE(p.window().paint_edit().paint_thread(), first);
     EXPECT_EQ(p.window().paint_edit().running_edits().size(), 2);
+    // The paint program's window opens over ours, not under it.
+    EXPECT_FALSE(p.stays_on_top());
     ASSERT_TRUE(
         process_events_until([&] { return p.window().paint_edit().running_edits().isEmpty(); }));
     EXPECT_TRUE(p.status().endsWith(QStringLiteral("の画像編集を正常に反映しました。")));
+    EXPECT_TRUE(p.stays_on_top()) << "above the others again once the last edit ended";
 
     // Closing the window while an edit is open does not wait for the paint program.
     FakePaintProgram slow("sleep 30");

@@ -58,12 +58,13 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     Menus m;
     std::unique_ptr<QMenu> menu(m.menus().build_list_menu(2, {}));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(texts_of(menu.get()),
-              (QStringList{QStringLiteral("通番 No.002 をペイントで編集する"), "---",
-                           QStringLiteral("HTML作成"), QStringLiteral("ワードドキュメント作成"),
-                           QStringLiteral("PDF作成"), QStringLiteral("Markdown作成"), "---",
-                           QStringLiteral("一括文言編集..."), "---",
-                           QStringLiteral("取得範囲の履歴を完全削除する")}));
+    EXPECT_EQ(
+        texts_of(menu.get()),
+        (QStringList{QStringLiteral("通番 No.002 をペイントで編集する"), "---",
+                     QStringLiteral("HTML作成"), QStringLiteral("ワードドキュメント作成"),
+                     QStringLiteral("PDF作成"), QStringLiteral("Markdown作成"),
+                     QStringLiteral("フォルダを開く"), "---", QStringLiteral("一括文言編集..."),
+                     "---", QStringLiteral("取得範囲の履歴を完全削除する")}));
 
     QSignalSpy paint(&m.menus(), &RecordMenus::paint_requested);
     QSignalSpy html(&m.menus(), &RecordMenus::html_requested);
@@ -71,6 +72,7 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     QSignalSpy pdf(&m.menus(), &RecordMenus::pdf_requested);
     QSignalSpy markdown(&m.menus(), &RecordMenus::markdown_requested);
     QSignalSpy bulk(&m.menus(), &RecordMenus::bulk_edit_requested);
+    QSignalSpy folder(&m.menus(), &RecordMenus::folder_requested);
     for (QAction *action : menu->actions())
         action->trigger();
     ASSERT_EQ(paint.size(), 1);
@@ -80,6 +82,7 @@ TEST(RecordMenus, ListMenuOffersEveryActionInOrder)
     EXPECT_EQ(pdf.size(), 1);
     EXPECT_EQ(markdown.size(), 1);
     EXPECT_EQ(bulk.size(), 1);
+    EXPECT_EQ(folder.size(), 1);
 }
 
 TEST(RecordMenus, DeletionListFollowsTheSelectionOrTheEntryUnderTheMouse)

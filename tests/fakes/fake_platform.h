@@ -74,6 +74,11 @@ public:
         const Window *w = find(window);
         return w ? std::optional<qint64>(w->pid) : std::nullopt;
     }
+    bool is_popup(NativeWindow) override
+    {
+        check();
+        return false;
+    }
 
 private:
     void check() const

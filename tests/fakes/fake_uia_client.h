@@ -4,6 +4,8 @@
 #include "platform/uia_client.h"
 
 #include <QPoint>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +46,21 @@ public:
     void place(int x, int y, FakeElementPtr element) { elements[{x, y}] = std::move(element); }
     void fail_at(int x, int y) { failing.insert({x, y}); }
     FakeElementPtr everywhere;
+    // What the screen shows from now on, while other threads may be looking up.
+    void set_everywhere(FakeElementPtr element)
+    {
+        const std::lock_guard lock(mutex);
+        everywhere = std::move(element);
+    }
+    // Called on the looking-up thread before each lookup answers, with its point.
+    std::function<void(int x, int y)> on_lookup;
+
+    // Lookups that got past the placed elements to the one everywhere.
+    int answered_everywhere() const
+    {
+        const std::lock_guard lock(mutex);
+        return answered;
+    }
     // An absent client answers so.
     bool present = true;
     bool available() const override { return present; }
@@ -54,16 +71,27 @@ public:
         return asked;
     }
 
+    UiaElementPtr element_in_application(qint64, int x, int y) override
+    {
+        return element_from_point(x, y);
+    }
+    void announce() override { ++announcements; }
+    std::atomic<int> announcements{0};
+
     UiaElementPtr element_from_point(int x, int y) override
     {
         {
             const std::lock_guard lock(mutex);
             asked.emplace_back(x, y);
         }
+        if (on_lookup)
+            on_lookup(x, y);
         if (failing.count({x, y}))
             throw PlatformError(QStringLiteral("lookup failed at %1,%2").arg(x).arg(y));
         if (const auto it = elements.find({x, y}); it != elements.end())
             return it->second;
+        const std::lock_guard lock(mutex);
+        ++answered;
         return everywhere;
     }
     QString control_type_name(const UiaElement &element) override
@@ -112,4 +140,5 @@ private:
     std::set<std::pair<int, int>> failing;
     mutable std::mutex mutex;
     std::vector<QPoint> asked;
+    int answered = 0;
 };

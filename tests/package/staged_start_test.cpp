@@ -140,7 +140,7 @@ TEST(StagedPackage, StartsFromTheMenuEntryAndReadsCaptionsWithItsOcrData)
         ASSERT_TRUE(click(1));
         expected.append(QStringLiteral("%1\tL-Click\t%2")
                             .arg(sequence_string(expected.size() + 1),
-                                 remove_all_whitespace(QString::fromUtf8(text))));
+                                 remove_unneeded_spaces(QString::fromUtf8(text))));
         ASSERT_TRUE(wait_until([&] { return lines().size() >= expected.size(); }, DEADLINE_MS));
     }
     EXPECT_EQ(lines(), expected);

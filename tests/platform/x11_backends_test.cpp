@@ -8,13 +8,16 @@
 #include "platform/x11/x11_input_hooks.h"
 #include "platform/x11/x11_screen_grabber.h"
 #include "platform/x11/x11_support.h"
+#include "platform/x11/x11_window_system.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -285,6 +288,41 @@ TEST_F(X11Backends, GrabberSeesWhatIsOnScreen)
     EXPECT_EQ(image.pixel(300, 200), qRgb(0x12, 0x34, 0x56));
     EXPECT_EQ(image.pixel(339, 229), qRgb(0x12, 0x34, 0x56));
     EXPECT_NE(image.pixel(340, 230), qRgb(0x12, 0x34, 0x56));
+}
+
+// A popup menu without _NET_WM_PID over a window that has one: the window at the point is the
+// popup, and its process is the X client that made it (here, this test).
+TEST_F(X11Backends, APopupWithoutItsProcessIdIsOwnedByItsClient)
+{
+    const std::shared_ptr<WindowSystem> windows = make_x11_window_system();
+    ASSERT_TRUE(windows);
+    DisplayPtr display = open_display();
+    const Window root = DefaultRootWindow(display.get());
+    const Window below = XCreateSimpleWindow(display.get(), root, 500, 400, 200, 200, 0, 0, 0);
+    const unsigned long other_pid = 1;
+    XChangeProperty(display.get(), below, XInternAtom(display.get(), "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&other_pid), 1);
+    XMapRaised(display.get(), below);
+    const Window popup = XCreateSimpleWindow(display.get(), root, 550, 450, 60, 40, 0, 0, 0);
+    XSetWindowAttributes override{};
+    override.override_redirect = True;
+    XChangeWindowAttributes(display.get(), popup, CWOverrideRedirect, &override);
+    XMapRaised(display.get(), popup);
+    XSync(display.get(), False);
+
+    const std::optional<NativeWindow> at_popup = windows->window_from_point(560, 460);
+    ASSERT_EQ(at_popup, std::optional<NativeWindow>(popup));
+    EXPECT_TRUE(windows->is_popup(*at_popup));
+    EXPECT_EQ(windows->window_pid(*at_popup), std::optional<qint64>(getpid()));
+
+    const std::optional<NativeWindow> beside = windows->window_from_point(510, 410);
+    ASSERT_EQ(beside, std::optional<NativeWindow>(below));
+    EXPECT_FALSE(windows->is_popup(*beside));
+    EXPECT_EQ(windows->window_pid(*beside), std::optional<qint64>(1));
+    XDestroyWindow(display.get(), popup);
+    XDestroyWindow(display.get(), below);
+    XSync(display.get(), False);
 }
 
 TEST_F(X11Backends, CursorPositionFollowsThePointer)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
@@ -128,7 +129,16 @@ struct ThreeRecords : TestWorld
     }
 };
 
-TEST(Selection, AListEntryMakesItsRecordCurrent)
+// The list's single highlighted entry.
+QString highlighted_entry(TestWorld &r)
+{
+    const QModelIndexList selected = r.list().selectionModel()->selectedIndexes();
+    return selected.size() == 1 ? selected.first().data().toString() : QString();
+}
+
+// One current record, whoever chose it: the list highlights it, the strip marks it, the viewer
+// shows it.
+TEST(Selection, ListStripAndViewerShowOneCurrentRecord)
 {
     ThreeRecords r;
     r.select_row(2);
@@ -137,25 +147,55 @@ TEST(Selection, AListEntryMakesItsRecordCurrent)
     EXPECT_TRUE(is_selected(r.strip()[2]));
     EXPECT_FALSE(is_selected(r.strip()[0]));
 
-    // A capture leaves the older entry selected while the viewer shows the new record.
-    r.add_record(4, test_image(44, 34), "four");
-    const QModelIndexList selected = r.list().selectionModel()->selectedIndexes();
-    ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(selected.first().data().toString(), "001   L-Click   one");
-    EXPECT_EQ(r.selected_seq(), "004");
-    EXPECT_EQ(r.viewer_size(), QSize(44, 34));
-}
-
-TEST(Selection, AThumbnailClickLeavesTheListAlone)
-{
-    ThreeRecords r;
-    r.select_row(0);
     QTest::mouseClick(r.strip()[1], Qt::LeftButton);
     EXPECT_EQ(r.selected_seq(), "002");
     EXPECT_EQ(r.viewer_size(), QSize(42, 32));
     EXPECT_TRUE(is_selected(r.strip()[1]));
-    EXPECT_EQ(r.list().selectionModel()->selectedIndexes().first().data().toString(),
-              "003   L-Click   three");
+    EXPECT_FALSE(is_selected(r.strip()[2]));
+    EXPECT_EQ(highlighted_entry(r), "002   L-Click   two");
+
+    // A capture during recording becomes current everywhere.
+    r.add_record(4, test_image(44, 34), "four");
+    EXPECT_EQ(r.selected_seq(), "004");
+    EXPECT_EQ(r.viewer_size(), QSize(44, 34));
+    EXPECT_TRUE(is_selected(r.strip()[0]));
+    EXPECT_EQ(highlighted_entry(r), "004   L-Click   four");
+}
+
+// A selection of several entries is the user's: making one of them current keeps it.
+TEST(Selection, ASelectionOfSeveralEntriesStays)
+{
+    ThreeRecords r;
+    r.select_row(0);
+    r.select_row(2, true);
+    QTest::mouseClick(r.strip()[2], Qt::LeftButton);
+    EXPECT_EQ(r.selected_seq(), "001");
+    EXPECT_EQ(r.panel().selected_numbers().size(), 2);
+}
+
+// The strip scrolls to the current record, wherever it lies in a long history.
+TEST(Selection, TheStripScrollsToTheCurrentRecord)
+{
+    TestWorld r;
+    r.window().resize(760, 660);
+    r.window().show();
+    for (int number = 1; number <= 40; ++number)
+        r.add_record(number, test_image(80, 60), QStringLiteral("c%1").arg(number));
+    const QWidget *viewport = r.widget<QScrollArea>("scroll_area")->viewport();
+    const auto in_view = [&](qint64 number) {
+        const ThumbnailWidget *thumb = r.strip_pane().thumbnail(number);
+        const QRect rect(thumb->mapTo(viewport, QPoint(0, 0)), thumb->size());
+        return viewport->rect().contains(rect);
+    };
+    // Once laid out, the strip is longer than its pane.
+    ASSERT_TRUE(process_events_until([&] { return in_view(40) && !in_view(1); }));
+
+    r.select_row(39);
+    EXPECT_TRUE(process_events_until([&] { return in_view(1); }));
+    EXPECT_FALSE(in_view(40));
+    // A new record, current at once, is scrolled to as soon as its thumbnail is placed.
+    r.add_record(41, test_image(80, 60), "c41");
+    EXPECT_TRUE(process_events_until([&] { return in_view(41); }));
 }
 
 TEST(Strip, ThumbnailsFollowThePaneHeight)

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -79,6 +80,65 @@ TEST(Viewer, WithoutTheImageLibraryTheRedrawFailsAndTheRecordStillBecomesCurrent
     EXPECT_EQ(r.label()->text(), empty_text);
     EXPECT_TRUE(r.label()->pixmap().isNull());
     EXPECT_EQ(r.selected_seq(), "004");
+}
+
+// The middle of the pane, in the picture's pixels (the view is at 100 % and scale 1 here).
+QPoint pane_middle_in_picture(Viewer &r)
+{
+    auto *area = r.widget<QScrollArea>("image_scroll_area");
+    const QPoint middle(area->viewport()->width() / 2, area->viewport()->height() / 2);
+    return r.label()->mapFrom(area->viewport(), middle);
+}
+
+// A smaller picture sits in the middle of the pane; a larger one opens on its click, or on its
+// own middle when the click is not known, whatever the previous record's drag had left.
+TEST(Viewer, APictureOpensCentredOnItsClick)
+{
+    Viewer r;
+    r.window().resize(900, 700);
+    r.window().show();
+    QApplication::processEvents();
+    auto *area = r.widget<QScrollArea>("image_scroll_area");
+    const QPoint pane_middle = area->viewport()->rect().center();
+
+    struct Case
+    {
+        QSize size;
+        std::optional<QPoint> click;
+        QPoint middle; // the picture's pixel in the pane's middle
+    };
+    const Case cases[] = {
+        {{80, 30}, QPoint(3, 4), {40, 15}},
+        {{2000, 1500}, QPoint(1700, 1300), {1700, 1300}},
+        {{2000, 1500}, std::nullopt, {1000, 750}},
+        // A click near the corner: the view goes as far as the picture allows.
+        {{2000, 1500}, QPoint(2, 3), {0, 0}},
+    };
+    qint64 number = 0;
+    for (const Case &c : cases) {
+        // The drag of the previous record.
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() / 3);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 3);
+        Record record;
+        record.number = ++number;
+        record.operation = LEFT_CLICK;
+        record.click = c.click;
+        r.store().add(record, test_image(c.size.width(), c.size.height()));
+        QApplication::processEvents();
+        const QPoint middle = pane_middle_in_picture(r);
+        if (c.middle == QPoint(0, 0)) {
+            EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+            continue;
+        }
+        EXPECT_LE((middle - c.middle).manhattanLength(), 2)
+            << c.size.width() << ": " << middle.x() << "," << middle.y();
+        if (c.size.width() < area->viewport()->width()) {
+            const QRect in_pane(r.label()->mapTo(area->viewport(), QPoint(0, 0)),
+                                r.label()->size());
+            EXPECT_LE((in_pane.center() - pane_middle).manhattanLength(), 2);
+        }
+    }
 }
 
 void send_mouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButton button)

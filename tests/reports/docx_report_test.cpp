@@ -131,8 +131,7 @@ TEST(DocxReport, PythonDocxReadsAHeadingPerRecordAndItsPicture)
     const QString absolute = cwd.file("history_report.docx");
     EXPECT_EQ(opener.paths, QStringList{absolute});
     EXPECT_EQ(capture.lines(),
-              (QStringList{QStringLiteral("成功: history_report.docx を作成しました。"),
-                           QStringLiteral("_open_in_word"), absolute,
+              (QStringList{QStringLiteral("成功: history_report.docx を作成しました。"), absolute,
                            QStringLiteral("成功: history_report.docx をWordで開きました。")}));
 }
 

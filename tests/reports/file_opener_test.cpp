@@ -176,7 +176,7 @@ TEST(ReportOpening, TheLastLineSaysWhatOpeningGave)
         export_html(opener);
         ASSERT_TRUE(QTest::qWaitFor([&] { return capture.lines().size() == 2; }, 5000));
         export_docx(opener);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.lines().size() == 6; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return capture.lines().size() == 5; }, 5000));
         QTest::qWait(50);
 
         const QString html = cwd.file("index.html");
@@ -184,12 +184,11 @@ TEST(ReportOpening, TheLastLineSaysWhatOpeningGave)
         const auto with_path = [](const QString &line, const QString &path) {
             return line.contains(u'%') ? line.arg(path) : line;
         };
-        EXPECT_EQ(
-            capture.lines(),
-            (QStringList{QStringLiteral("成功: index.html を修正・更新しました。"),
-                         with_path(c.html_line, html),
-                         QStringLiteral("成功: history_report.docx を作成しました。"),
-                         QStringLiteral("_open_in_word"), word, with_path(c.word_line, word)}));
+        EXPECT_EQ(capture.lines(),
+                  (QStringList{QStringLiteral("成功: index.html を修正・更新しました。"),
+                               with_path(c.html_line, html),
+                               QStringLiteral("成功: history_report.docx を作成しました。"), word,
+                               with_path(c.word_line, word)}));
     }
 }
 

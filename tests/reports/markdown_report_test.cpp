@@ -100,7 +100,8 @@ TEST(MarkdownReport, RecordsInNumberOrderWithTheirPictures)
                                           "ました。")}));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Markdown作成中..."),
                                      QStringLiteral("Markdown作成が完了しました: "
-                                                    "history_report.md")}));
+                                                    "history_report.md"),
+                                     capture.lines().value(1)}));
 }
 
 TEST(MarkdownReport, HistoryWithoutRecordsSaysSo)

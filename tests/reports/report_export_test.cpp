@@ -30,28 +30,39 @@ TEST(ReportExport, TheStatusSaysWhenItStartsAndHowItEnded)
         bool output_is_a_folder;
         void (ReportExport::*create)();
         QString first;
-        QString last; // the status at the end, or its start for a failure's message
+        QString last;   // the status at the end, or its start for a failure's message
+        QString opened; // the opener's answer, once the file is written
     };
     const Case cases[] = {
         {"HTML written", "001\tL-Click\tOK\n", false, &ReportExport::create_html,
-         QStringLiteral("HTML作成中..."), QStringLiteral("HTML作成が完了しました: index.html")},
+         QStringLiteral("HTML作成中..."), QStringLiteral("HTML作成が完了しました: index.html"),
+         QStringLiteral("成功: index.html をブラウザで開きました。")},
         {"Word written", "001\tL-Click\tOK\n", false, &ReportExport::create_docx,
          QStringLiteral("ワードドキュメント作成中..."),
-         QStringLiteral("ワードドキュメント作成が完了しました: history_report.docx")},
+         QStringLiteral("ワードドキュメント作成が完了しました: history_report.docx"),
+         QStringLiteral("成功: history_report.docx をWordで開きました。")},
         {"PDF written", "001\tL-Click\tOK\n", false, &ReportExport::create_pdf,
          QStringLiteral("PDF作成中..."),
-         QStringLiteral("PDF作成が完了しました: history_report.pdf")},
+         QStringLiteral("PDF作成が完了しました: history_report.pdf"),
+         QStringLiteral("成功: history_report.pdf を既定のアプリケーションで開きました。")},
         {"Markdown written", "001\tL-Click\tOK\n", false, &ReportExport::create_markdown,
          QStringLiteral("Markdown作成中..."),
-         QStringLiteral("Markdown作成が完了しました: history_report.md")},
+         QStringLiteral("Markdown作成が完了しました: history_report.md"),
+         QStringLiteral("成功: history_report.md を既定のアプリケーションで開きました。")},
         {"no history file",
          {},
          false,
          &ReportExport::create_html,
          QStringLiteral("HTML作成中..."),
-         QStringLiteral("HTML作成に失敗しました: history/history.txt が見つかりません。")},
-        {"page not writable", "001\tL-Click\tOK\n", true, &ReportExport::create_html,
-         QStringLiteral("HTML作成中..."), QStringLiteral("HTML作成に失敗しました: ")},
+         QStringLiteral("HTML作成に失敗しました: history/history.txt が見つかりません。"),
+         {}},
+        {"page not writable",
+         "001\tL-Click\tOK\n",
+         true,
+         &ReportExport::create_html,
+         QStringLiteral("HTML作成中..."),
+         QStringLiteral("HTML作成に失敗しました: "),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +86,17 @@ TEST(ReportExport, TheStatusSaysWhenItStartsAndHowItEnded)
         EXPECT_EQ(statuses, QStringList{c.first});
         EXPECT_TRUE(exporter.busy());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy(); }, 60000));
-        ASSERT_EQ(statuses.size(), 2);
+        ASSERT_GE(statuses.size(), 2);
         EXPECT_TRUE(statuses[1].startsWith(c.last)) << statuses[1].toStdString();
+        // Whether the file was opened, as the printed line says it.
+        if (!c.opened.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, 5000));
+            EXPECT_EQ(statuses[2], c.opened);
+            EXPECT_EQ(capture.lines().last(), c.opened);
+        } else {
+            QTest::qWait(20);
+            EXPECT_EQ(statuses.size(), 2);
+        }
         EXPECT_FALSE(capture.lines().isEmpty()) << "the printed lines are the reports' own";
     }
 }
@@ -268,11 +288,15 @@ TEST(ReportExport, ASecondRequestWhileWritingWaitsItsTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !exporter.busy() && opener->answered == 2; }, 60000));
     const QString started = QStringLiteral("PDF作成中...");
     const QString ended = QStringLiteral("PDF作成が完了しました: history_report.pdf");
-    EXPECT_EQ(statuses, (QStringList{started, started, ended, ended}));
     const QString written = QStringLiteral("成功: history_report.pdf を作成しました。");
     const QString opened =
         QStringLiteral("成功: history_report.pdf を既定のアプリケーションで開きました。");
-    // The first one's opening may be answered before or after the second is written.
+    // The first one's opening may be answered before or after the second is written; the status
+    // line says each as the printed lines do.
+    EXPECT_EQ(statuses.mid(0, 2), (QStringList{started, started}));
+    EXPECT_EQ(statuses.size(), 6) << statuses.join('\n');
+    EXPECT_EQ(statuses.count(ended), 2);
+    EXPECT_EQ(statuses.count(opened), 2);
     const QStringList lines = capture.lines();
     EXPECT_EQ(lines.size(), 4) << lines.join('\n');
     EXPECT_EQ(lines.count(written), 2);

@@ -90,3 +90,31 @@ TEST(AtThisScale, TheViewerShowsARecordAt100PercentOneImagePixelPerDevicePixel)
 }
 
 } // namespace
+
+namespace {
+
+// What a close stores, a start restores: the divider stays where it was, start after start. The
+// first start fits the stored window to this scale's smaller screen; from then on nothing moves.
+TEST(AtThisScale, RestartsKeepTheDivider)
+{
+    QString geometry = QStringLiteral("760x660+300+200");
+    QString sash = QStringLiteral("450");
+    for (int start = 0; start < 4; ++start) {
+        TestWorld w;
+        w.config().set("win_geometry", geometry);
+        w.config().set("sash_pos", sash);
+        w.window().show();
+        QApplication::processEvents();
+        w.window().close();
+        const QString stored_geometry = w.config().text("win_geometry");
+        const QString stored_sash = w.config().text("sash_pos");
+        if (start > 0) {
+            EXPECT_EQ(stored_geometry, geometry) << start;
+            EXPECT_EQ(stored_sash, sash) << start;
+        }
+        geometry = stored_geometry;
+        sash = stored_sash;
+    }
+}
+
+} // namespace

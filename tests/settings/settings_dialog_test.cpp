@@ -179,6 +179,42 @@ TEST(SettingsDialog, ThumbnailHeightIsTakenOnlyFrom30To120)
     }
 }
 
+// A value outside a field's range is not replaced in silence: the field is marked and its
+// tooltip gives the range and what a save keeps.
+TEST(SettingsDialog, OutOfRangeValuesShowTheirRange)
+{
+    struct Case
+    {
+        QLineEdit *SettingsDialog::*field;
+        const char *typed;
+        bool in_range;
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {&SettingsDialog::ent_width_val, "300", true, QStringLiteral("50～1000 の整数")},
+        {&SettingsDialog::ent_width_val, "2000", false,
+         QStringLiteral("50～1000 の整数を入力してください（保存されるのは 300）")},
+        {&SettingsDialog::ent_height_val, "10", false,
+         QStringLiteral("20～1000 の整数を入力してください（保存されるのは 100）")},
+        {&SettingsDialog::ent_thumb_h, "121", false,
+         QStringLiteral("30～120 の整数を入力してください（保存されるのは 60）")},
+        {&SettingsDialog::ent_thumb_h, "abc", false,
+         QStringLiteral("30～120 の整数を入力してください（保存されるのは 60）")},
+        {&SettingsDialog::ent_thumb_h, "45", true, QStringLiteral("30～120 の整数")},
+    };
+    Dialog d;
+    d.config().set("width", qint64(300));
+    d.config().set("height", qint64(100));
+    d.config().set("thumb_height", qint64(60));
+    const auto dialog = d.make();
+    for (const Case &c : cases) {
+        QLineEdit *field = dialog.get()->*c.field;
+        field->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->styleSheet().isEmpty(), c.in_range) << c.typed;
+        EXPECT_EQ(field->toolTip(), c.tooltip) << c.typed;
+    }
+}
+
 TEST(SettingsDialog, SavingFromTheWindowAppliesAtOnce)
 {
     TestWorld w;

@@ -185,6 +185,9 @@ public:
         return found ? ::accessibility_origin(*found) : std::nullopt;
     }
 
+    // The extension does not say yet which windows are popups.
+    bool is_popup(NativeWindow) override { return false; }
+
 private:
     std::optional<ShellWindow> find(NativeWindow window)
     {

@@ -45,6 +45,7 @@ public:
     std::optional<NativeWindow> root_window(NativeWindow) override;
     std::optional<QRect> window_rect(NativeWindow) override;
     std::optional<qint64> window_pid(NativeWindow) override;
+    bool is_popup(NativeWindow) override { return false; }
 };
 
 class NullUiaClient : public UiaClient
@@ -52,6 +53,7 @@ class NullUiaClient : public UiaClient
 public:
     bool available() const override { return false; }
     UiaElementPtr element_from_point(int, int) override { return nullptr; }
+    UiaElementPtr element_in_application(qint64, int, int) override { return nullptr; }
     QString control_type_name(const UiaElement &) override { return {}; }
     UiaElementPtr parent(const UiaElement &) override { return nullptr; }
     QStringList text_list(const UiaElement &) override { return {}; }

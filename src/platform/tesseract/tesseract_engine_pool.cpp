@@ -46,9 +46,21 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
         throw PlatformError(QStringLiteral("Tesseract エンジンを作成できません"));
     // The folder is given, so that TESSDATA_PREFIX and Tesseract's built-in folder do not choose
     // the data behind the program's back.
-    if (library.init(engine.get(), data_folder.constData(), languages.constData()) != 0)
+    // No sub-languages: the best_int Japanese model asks for jpn_vert, and Tesseract 5.3 adds it to
+    // the list of languages it is walking, which frees the name of the language being loaded
+    // (a use after free that the address sanitizer reports). Vertical text is not what a caption
+    // around a click reads, and jpn_vert is not in the program's data folder anyway.
+    char load_sublangs[] = "tessedit_load_sublangs";
+    char nothing[] = "";
+    char *variables[] = {load_sublangs};
+    char *values[] = {nothing};
+    if (library.init(engine.get(), data_folder.constData(), languages.constData(), tesseract::OEM_DEFAULT,
+                     nullptr, 0, variables, values, 1, false) != 0)
         throw PlatformError(
             QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages)));
+    // Tesseract's own messages go to standard error, "Estimating resolution as …" for every
+    // capture among them: the program's output is its own lines only.
+    library.set_variable(engine.get(), "debug_file", "/dev/null");
     // Init succeeds as long as one language of the set loads; every one is required.
     const std::unique_ptr<char *, TextArrayDeleter> loaded(library.loaded_languages(engine.get()),
                                                            TextArrayDeleter{&library});

@@ -39,7 +39,7 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessDeleteTextArray", library->delete_text_array, &missing) &&
             bind(handle, "TessBaseAPICreate", library->create, &missing) &&
             bind(handle, "TessBaseAPIDelete", library->destroy, &missing) &&
-            bind(handle, "TessBaseAPIInit3", library->init, &missing) &&
+            bind(handle, "TessBaseAPIInit4", library->init, &missing) &&
             bind(handle, "TessBaseAPIGetLoadedLanguagesAsVector", library->loaded_languages,
                  &missing) &&
             bind(handle, "TessBaseAPISetImage", library->set_image, &missing) &&
@@ -47,6 +47,7 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessBaseAPIClear", library->clear, &missing) &&
             bind(handle, "TessBaseAPIEnd", library->end, &missing) &&
             bind(handle, "TessBaseAPISetPageSegMode", library->set_page_seg_mode, &missing) &&
+            bind(handle, "TessBaseAPISetVariable", library->set_variable, &missing) &&
             bind(handle, "TessBaseAPIRecognize", library->recognize, &missing) &&
             bind(handle, "TessBaseAPIGetIterator", library->iterator, &missing) &&
             bind(handle, "TessResultIteratorDelete", library->delete_iterator, &missing) &&

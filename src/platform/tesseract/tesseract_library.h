@@ -19,13 +19,14 @@ public:
     decltype(&TessDeleteTextArray) delete_text_array = nullptr;
     decltype(&TessBaseAPICreate) create = nullptr;
     decltype(&TessBaseAPIDelete) destroy = nullptr;
-    decltype(&TessBaseAPIInit3) init = nullptr;
+    decltype(&TessBaseAPIInit4) init = nullptr;
     decltype(&TessBaseAPIGetLoadedLanguagesAsVector) loaded_languages = nullptr;
     decltype(&TessBaseAPISetImage) set_image = nullptr;
     decltype(&TessBaseAPIGetUTF8Text) utf8_text = nullptr;
     decltype(&TessBaseAPIClear) clear = nullptr;
     decltype(&TessBaseAPIEnd) end = nullptr;
     decltype(&TessBaseAPISetPageSegMode) set_page_seg_mode = nullptr;
+    decltype(&TessBaseAPISetVariable) set_variable = nullptr;
     decltype(&TessBaseAPIRecognize) recognize = nullptr;
     decltype(&TessBaseAPIGetIterator) iterator = nullptr;
     decltype(&TessResultIteratorDelete) delete_iterator = nullptr;

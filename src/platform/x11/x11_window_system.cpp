@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,14 @@ public:
           wm_state(XInternAtom(this->display.get(), "WM_STATE", False)),
           net_wm_pid(XInternAtom(this->display.get(), "_NET_WM_PID", False))
     {
+        int event_base = 0;
+        int error_base = 0;
+        int major = 0;
+        int minor = 0;
+        // Client ids with their process arrived in version 1.2.
+        has_xres = XResQueryExtension(this->display.get(), &event_base, &error_base) &&
+                   XResQueryVersion(this->display.get(), &major, &minor) &&
+                   (major > 1 || (major == 1 && minor >= 2));
     }
 
     std::optional<NativeWindow> window_from_point(int x, int y) override
@@ -87,11 +96,22 @@ public:
             XGetWindowProperty(display.get(), target, net_wm_pid, 0, 1, False, XA_CARDINAL, &type,
                                &format, &count, &remaining, &raw);
         const XPtr<unsigned char> data(raw);
-        if (status != Success || errors.failed() || !data || type != XA_CARDINAL || format != 32 ||
-            count != 1)
-            return std::nullopt;
-        // Format-32 properties arrive as longs, whatever their size.
-        return qint64(*reinterpret_cast<const unsigned long *>(data.get()));
+        if (status == Success && !errors.failed() && data && type == XA_CARDINAL && format == 32 &&
+            count == 1)
+            // Format-32 properties arrive as longs, whatever their size.
+            return qint64(*reinterpret_cast<const unsigned long *>(data.get()));
+        // Popups (override-redirect menus and lists) often carry no _NET_WM_PID: the server
+        // knows the process of the client that made the window.
+        return client_pid(target);
+    }
+
+    bool is_popup(NativeWindow window) override
+    {
+        const std::lock_guard lock(mutex);
+        const X11ErrorTrap errors(display.get());
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display.get(), Window(window), &attributes) &&
+               !errors.failed() && attributes.override_redirect;
     }
 
 private:
@@ -118,11 +138,29 @@ private:
         return 0;
     }
 
+    std::optional<qint64> client_pid(Window window)
+    {
+        if (!has_xres)
+            return std::nullopt;
+        XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue *values = nullptr;
+        if (XResQueryClientIds(display.get(), 1, &wanted, &count, &values) != Success)
+            return std::nullopt;
+        std::optional<qint64> pid;
+        for (long i = 0; i < count && !pid; ++i) {
+            const pid_t found = XResGetClientPid(&values[i]);
+            if (found > 0)
+                pid = found;
+        }
+        XResClientIdsDestroy(count, values);
+        return pid;
+    }
+
     bool has_property(Window window, Atom property)
     {
         int count = 0;
-        const XPtr<Atom> atoms(
-            XListProperties(display.get(), window, &count));
+        const XPtr<Atom> atoms(XListProperties(display.get(), window, &count));
         for (int i = 0; i < count; ++i) {
             if (atoms.get()[i] == property)
                 return true;
@@ -160,6 +198,7 @@ private:
     Window root;
     Atom wm_state;
     Atom net_wm_pid;
+    bool has_xres = false;
 };
 
 } // namespace
