@@ -165,10 +165,10 @@ var Recorder = class Recorder {
             return;
         const window = this._desktop.windowAt(x, y);
         const none = [0, 0, 0, 0];
-        invocation.return_value(new this._GLib.Variant('(bt(iiii)(iiii)ub)', window
+        invocation.return_value(new this._GLib.Variant('(bt(iiii)(iiii)ubb)', window
             ? [true, window.id, window.frame, window.buffer, Math.max(0, window.pid),
-                window.wayland]
-            : [false, 0, none, none, 0, false]));
+                window.wayland, window.popup]
+            : [false, 0, none, none, 0, false, false]));
     }
 
     GrabAsync([area], invocation) {
@@ -436,6 +436,7 @@ var ShellDesktop = class ShellDesktop {
                 buffer: [buffer.x, buffer.y, buffer.width, buffer.height],
                 pid: window.get_pid(),
                 wayland: window.get_client_type() === this._Meta.WindowClientType.WAYLAND,
+                popup: window.is_override_redirect(),
             };
         }
         return null;

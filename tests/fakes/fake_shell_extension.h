@@ -151,10 +151,10 @@ private:
             const ShellWindow w = self.window.value_or(ShellWindow());
             g_dbus_method_invocation_return_value(
                 invocation,
-                g_variant_new("(bt(iiii)(iiii)ub)", self.window.has_value(), w.id, w.frame.x(),
-                              w.frame.y(), w.frame.width(), w.frame.height(), w.buffer.x(),
-                              w.buffer.y(), w.buffer.width(), w.buffer.height(), guint32(w.pid),
-                              w.wayland));
+                g_variant_new("(bt(iiii)(iiii)ubb)", self.window.has_value(), w.id,
+                              w.frame.x(), w.frame.y(), w.frame.width(), w.frame.height(),
+                              w.buffer.x(), w.buffer.y(), w.buffer.width(), w.buffer.height(),
+                              guint32(w.pid), w.wayland, w.popup));
         } else if (name == u"Grab") {
             gint32 x, y, width, height;
             g_variant_get(parameters, "((iiii))", &x, &y, &width, &height);

@@ -254,7 +254,7 @@ const cases = {
     async 'the target decides what is grabbed, always within the screen'({desktop, client}) {
         await call(client, 'Register');
         desktop.windows = [{id: 5, frame: [300, 200, 640, 480], buffer: [280, 180, 680, 520],
-            pid: 42, wayland: true}];
+            pid: 42, wayland: true, popup: false}];
         const areas = {};
         for (const target of ['rect', 'window', 'desktop']) {
             await call(client, 'Watch', new GLib.Variant('(bbs(iiii)(iiii))',
@@ -314,12 +314,16 @@ const cases = {
     async 'pointer, windows and grabs on request'({desktop, client}) {
         await call(client, 'Register');
         same((await call(client, 'GetPointer'))[0], [100, 200], 'pointer');
-        desktop.windows = [{id: 77, frame: [10, 20, 300, 200], buffer: [0, 10, 320, 220],
-            pid: 4321, wayland: false}];
+        desktop.windows = [{id: 78, frame: [40, 60, 120, 90], buffer: [40, 60, 120, 90],
+            pid: 4322, wayland: false, popup: true},
+        {id: 77, frame: [10, 20, 300, 200], buffer: [0, 10, 320, 220], pid: 4321,
+            wayland: false, popup: false}];
         same((await call(client, 'WindowAt', new GLib.Variant('(ii)', [50, 50])))[0],
-            [true, 77, [10, 20, 300, 200], [0, 10, 320, 220], 4321, false], 'window');
+            [true, 77, [10, 20, 300, 200], [0, 10, 320, 220], 4321, false, false], 'window');
+        same((await call(client, 'WindowAt', new GLib.Variant('(ii)', [60, 100])))[0],
+            [true, 78, [40, 60, 120, 90], [40, 60, 120, 90], 4322, false, true], 'popup');
         same((await call(client, 'WindowAt', new GLib.Variant('(ii)', [900, 900])))[0],
-            [false, 0, [0, 0, 0, 0], [0, 0, 0, 0], 0, false], 'no window');
+            [false, 0, [0, 0, 0, 0], [0, 0, 0, 0], 0, false, false], 'no window');
         const pending = call(client, 'Grab', new GLib.Variant('((iiii))', [[1900, 1070, 50, 50]]));
         await waitFor(() => desktop.grabs.length === 1, 'the grab');
         same(desktop.grabs[0].area, [1900, 1070, 20, 10], 'grab within the screen');

@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 #include "fakes/fake_shell_extension.h"
+#include "platform/gnome/gnome_backends.h"
 #include "platform/gnome/shell_link.h"
 
 #include <QThread>
@@ -153,6 +154,49 @@ TEST(GnomeLink, PointerWindowsAndGrabs)
     link->hide_frame();
     EXPECT_EQ(extension.calls().mid(extension.calls().size() - 2),
               (QStringList{"ShowFrame ((-42, -17, 84, 34), 2, '#0000ff')", "HideFrame ()"}));
+}
+
+// The window system over the link answers from what the extension said of the window at the
+// point: its frame, its process, where its toolkit counts from and whether it is a popup.
+TEST(GnomeLink, TheWindowSystemAnswersFromTheWindowAtThePoint)
+{
+    FakeShellExtension extension;
+    QString failure;
+    const std::shared_ptr<ShellLink> link = ShellLink::connect(&failure);
+    ASSERT_TRUE(link) << failure.toStdString();
+    const std::shared_ptr<WindowSystem> windows = gnome_backends(link).window_system;
+    struct Case
+    {
+        ShellWindow window;
+        std::optional<qint64> pid;
+        std::optional<QPoint> origin;
+    };
+    const Case cases[] = {
+        // A native Wayland window counts from its buffer's corner.
+        {{77, QRect(10, 20, 300, 200), QRect(0, 10, 320, 220), 4321, true, false}, 4321,
+         QPoint(0, 10)},
+        // An Xwayland client's override-redirect menu.
+        {{78, QRect(40, 60, 120, 90), QRect(40, 60, 120, 90), 4322, false, true}, 4322,
+         std::nullopt},
+        // A window whose process the shell does not know.
+        {{79, QRect(5, 5, 50, 50), QRect(5, 5, 50, 50), 0, false, false}, std::nullopt,
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        extension.window = c.window;
+        const std::optional<NativeWindow> found = windows->window_from_point(50, 50);
+        ASSERT_EQ(found, NativeWindow(c.window.id));
+        EXPECT_EQ(windows->root_window(*found), found);
+        EXPECT_EQ(windows->window_rect(*found), c.window.frame);
+        EXPECT_EQ(windows->window_pid(*found), c.pid);
+        EXPECT_EQ(windows->accessibility_origin(*found), c.origin);
+        EXPECT_EQ(windows->is_popup(*found), c.window.popup);
+    }
+    // A window it was never asked about.
+    EXPECT_FALSE(windows->window_pid(1));
+    EXPECT_FALSE(windows->is_popup(1));
+    extension.window.reset();
+    EXPECT_FALSE(windows->window_from_point(50, 50));
 }
 
 // Switching the extension off and on again: the link registers anew and the extension learns

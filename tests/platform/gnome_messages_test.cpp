@@ -18,7 +18,7 @@ TEST(GnomeMessages, TheInterfaceFileGivesEverySignature)
     EXPECT_EQ(interface.signal_arguments.value("KeyPressed"), "siiu(iiii)h(iiii)u");
     EXPECT_EQ(interface.method_inputs.value("Watch"), "bbs(iiii)(iiii)");
     EXPECT_EQ(interface.method_outputs.value("Register"), "uss");
-    EXPECT_EQ(interface.method_outputs.value("WindowAt"), "bt(iiii)(iiii)ub");
+    EXPECT_EQ(interface.method_outputs.value("WindowAt"), "bt(iiii)(iiii)ubb");
     EXPECT_EQ(interface.method_inputs.value("Unregister"), "");
     EXPECT_EQ(interface.method_outputs.keys(),
               (QList<QString>{"GetPointer", "Grab", "HideFrame", "Register", "ShowFrame",
@@ -126,8 +126,8 @@ TEST(GnomeMessages, PicturesWithPaddedRowsAndAShortLastRow)
 TEST(GnomeMessages, WindowsAndWhereTheirToolkitsCountFrom)
 {
     GVariant *found =
-        g_variant_ref_sink(g_variant_new("(bt(iiii)(iiii)ub)", TRUE, guint64(77), 252, 137, 400,
-                                         300, 226, 114, 452, 352, 4321u, TRUE));
+        g_variant_ref_sink(g_variant_new("(bt(iiii)(iiii)ubb)", TRUE, guint64(77), 252, 137, 400,
+                                         300, 226, 114, 452, 352, 4321u, TRUE, FALSE));
     const std::optional<ShellWindow> window = read_window(found);
     g_variant_unref(found);
     ASSERT_TRUE(window);
@@ -136,9 +136,20 @@ TEST(GnomeMessages, WindowsAndWhereTheirToolkitsCountFrom)
     EXPECT_EQ(window->buffer, QRect(226, 114, 452, 352));
     EXPECT_EQ(window->pid, 4321);
     EXPECT_TRUE(window->wayland);
+    EXPECT_FALSE(window->popup);
+    // An Xwayland client's override-redirect menu.
+    GVariant *menu =
+        g_variant_ref_sink(g_variant_new("(bt(iiii)(iiii)ubb)", TRUE, guint64(78), 300, 160, 120,
+                                         90, 300, 160, 120, 90, 4322u, FALSE, TRUE));
+    const std::optional<ShellWindow> popup = read_window(menu);
+    g_variant_unref(menu);
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->wayland);
+    EXPECT_TRUE(popup->popup);
 
     GVariant *none = g_variant_ref_sink(
-        g_variant_new("(bt(iiii)(iiii)ub)", FALSE, guint64(0), 0, 0, 0, 0, 0, 0, 0, 0, 0u, FALSE));
+        g_variant_new("(bt(iiii)(iiii)ubb)", FALSE, guint64(0), 0, 0, 0, 0, 0, 0, 0, 0, 0u, FALSE,
+                      FALSE));
     EXPECT_FALSE(read_window(none));
     g_variant_unref(none);
     GVariant *wrong = g_variant_ref_sink(g_variant_new("(ii)", 1, 2));

@@ -185,8 +185,11 @@ public:
         return found ? ::accessibility_origin(*found) : std::nullopt;
     }
 
-    // The extension does not say yet which windows are popups.
-    bool is_popup(NativeWindow) override { return false; }
+    bool is_popup(NativeWindow window) override
+    {
+        const std::optional<ShellWindow> found = find(window);
+        return found && found->popup;
+    }
 
 private:
     std::optional<ShellWindow> find(NativeWindow window)

@@ -67,6 +67,7 @@ struct ShellWindow
     QRect buffer; // the client's surface, its client-side shadow included
     qint64 pid = 0;
     bool wayland = false; // a native Wayland client; false under Xwayland
+    bool popup = false;   // an override-redirect menu or list, which no window manager handles
 };
 
 // The reply of WindowAt: nothing over the bare desktop. Throws PlatformError for a reply of
