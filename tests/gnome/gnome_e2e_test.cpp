@@ -244,6 +244,9 @@ TEST(GnomeSetup, WithoutTheExtensionTheWindowOffersItAndTheButtonInstallsIt)
     TorebinaProcess program(QStringList{QStringLiteral("win_geometry = 900x620+20+40")},
                             {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")});
     ASSERT_TRUE(program.started());
+    // The window in its place, painted, before anything in it is clicked: its controls are on
+    // the accessibility bus before it is.
+    ASSERT_TRUE(wait_for_colour_block(shell, START_GREEN, DEADLINE_MS));
     const QString offer =
         QStringLiteral("GNOME (Wayland) で記録するには専用の拡張機能が必要です。"
                        "[拡張機能を入れる] で入れると、次回のログインから有効になります。");
