@@ -29,7 +29,7 @@ std::vector<double> time_moves(bool keep_beneath, int moves)
         grabber && keep_beneath)
         facilities.screen_grabber = grabber;
     // As the program chooses it at its start.
-    facilities.frame_window = probe_frame_window();
+    facilities.frame_window = probe_frame_window(facilities);
     OverlayWindow overlay(is_running, configuration, facilities, trail);
     std::vector<double> times;
     for (int i = 0; i < moves; ++i) {

@@ -1,13 +1,10 @@
 #include "bench_util.h"
-
 #include "platform/x11/x11_input_hooks.h"
 #include "platform/x11/x11_screen_grabber.h"
 #include "platform/x11/x11_support.h"
 
-#include <X11/extensions/XTest.h>
-
 #include <QElapsedTimer>
-
+#include <X11/extensions/XTest.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,8 +13,8 @@
 
 namespace {
 
-// From sending an XTEST press (its round trip included) to the callback on the hook thread, and from the callback's entry to the
-// grabbed 1920 x 1080 image in hand, as the click handler does it.
+// From sending an XTEST press (its round trip included) to the callback on the hook thread, and
+// from the callback's entry to the grabbed 1920 x 1080 image in hand, as the click handler does it.
 void run()
 {
     DisplayPtr input = open_display();
@@ -42,18 +39,20 @@ void run()
     QSize size;
 
     X11InputHooks hooks;
-    auto hook = hooks.create_mouse_hook([&](int, int, MouseButton, bool pressed) {
-        if (!pressed)
-            return;
-        const qint64 entered = clock.nsecsElapsed();
-        const QImage image = grabber->grab_all();
-        const qint64 done = clock.nsecsElapsed();
-        const std::lock_guard lock(mutex);
-        size = image.size();
-        to_hook.push_back((entered - sent_ns) / 1e6);
-        to_image.push_back((done - entered) / 1e6);
-        ++received;
-    });
+    auto hook = hooks.create_mouse_hook(
+        [&](int, int, MouseButton, bool pressed, const PressSnapshot &) {
+            if (!pressed)
+                return;
+            const qint64 entered = clock.nsecsElapsed();
+            const QImage image = grabber->grab_all();
+            const qint64 done = clock.nsecsElapsed();
+            const std::lock_guard lock(mutex);
+            size = image.size();
+            to_hook.push_back((entered - sent_ns) / 1e6);
+            to_image.push_back((done - entered) / 1e6);
+            ++received;
+        },
+        PressGrab());
     if (!hook->start()) {
         std::printf("skipped: the mouse hook did not start\n");
         return;
@@ -78,8 +77,9 @@ void run()
     std::printf("image size                 %dx%d\n", size.width(), size.height());
     std::printf("press -> hook thread       median %.3f ms  max %.3f ms\n", median_ms(to_hook),
                 *std::max_element(to_hook.begin(), to_hook.end()));
-    std::printf("hook -> grabbed image      median %.3f ms  max %.3f ms   (target: median < 2 ms)\n",
-                median_ms(to_image), *std::max_element(to_image.begin(), to_image.end()));
+    std::printf(
+        "hook -> grabbed image      median %.3f ms  max %.3f ms   (target: median < 2 ms)\n",
+        median_ms(to_image), *std::max_element(to_image.begin(), to_image.end()));
 }
 
 const BenchmarkRegistration registration("hooks", run);

@@ -55,7 +55,7 @@ void measure()
         return;
     }
     Facilities facilities = probe_facilities();
-    facilities.frame_window = probe_frame_window();
+    facilities.frame_window = probe_frame_window(facilities);
     if (!facilities.input_hooks->available() || !facilities.cursor_position->available()) {
         std::printf("skipped: no hooks or pointer query\n");
         return;

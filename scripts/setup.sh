@@ -7,7 +7,7 @@ set -euo pipefail
 
 app_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-qpa-plugins qt6-wayland qt6-translations-l10n
   libx11-dev libxi-dev libxtst-dev libxext-dev libxfixes-dev libxcursor-dev libxres-dev
   libatspi2.0-dev at-spi2-core
   libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
@@ -24,6 +24,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool openbox dbus dbus-x11 x11-utils x11-xserver-utils
   gtk-3-examples
+  gnome-shell mutter xwayland pipewire gsettings-desktop-schemas libegl-mesa0 libgl1-mesa-dri
+  gjs gir1.2-gtk-3.0
   python3-docx libreoffice-writer libreoffice-gtk3 poppler-utils mupdf-tools cmark-gfm chromium
   desktop-file-utils appstream lintian
 )

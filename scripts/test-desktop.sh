@@ -51,7 +51,9 @@ export XDG_RUNTIME_DIR="$runtime_dir"
 # user's configuration folder: a private one keeps a test from turning them on for the user.
 export XDG_CONFIG_HOME="$runtime_dir/config"
 mkdir -p "$XDG_CONFIG_HOME"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+# An X11 session, whatever session the caller runs in: the program picks its backends by these.
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS XDG_CURRENT_DESKTOP
+export XDG_SESSION_TYPE=x11
 
 if ((with_wm)); then
   openbox --sm-disable >"$runtime_dir/openbox.log" 2>&1 &

@@ -9,15 +9,21 @@
 #include "core/diagnostics.h"
 #include "core/memory_release.h"
 #include "platform/facilities.h"
+#include "platform/gnome/extension_installer.h"
+#include "platform/platform_error.h"
 #include "platform/posix/folder_lock.h"
 #include "platform/posix/termination_signals.h"
 #include "records/record_store.h"
 #include "settings/configuration.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTextStream>
 #include <QTimer>
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -64,10 +70,38 @@ int refuse_records_folder(int &argc, char **argv, const RecordsFolder &records)
                         records.exit_status);
 }
 
+// --install-gnome-extension: installs and switches on the GNOME Shell extension for the user,
+// whether or not the shell runs, and leaves.
+int install_extension_and_leave(int argc, char **argv)
+{
+    // GNOME's settings are written through the session bus, which does not exist before the
+    // first login: the install then runs again under a bus of its own.
+    if (gnome_settings_need_a_bus() && !qEnvironmentVariableIsSet("TOREBINA_INSTALL_UNDER_BUS")) {
+        setenv("TOREBINA_INSTALL_UNDER_BUS", "1", 1);
+        // By its path: by the time the bus's runner starts it, /proc/self/exe is the runner.
+        char self[PATH_MAX] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) > 0)
+            execlp("dbus-run-session", "dbus-run-session", "--", self, "--install-gnome-extension",
+                   static_cast<char *>(nullptr));
+    }
+    QCoreApplication app(argc, argv);
+    try {
+        QTextStream(stdout) << install_gnome_extension() << Qt::endl;
+        return 0;
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("拡張機能のインストールエラー"), error_text(e));
+        return 1;
+    }
+}
+
 } // namespace
 
 int run_application(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--install-gnome-extension") == 0)
+            return install_extension_and_leave(argc, argv);
+    }
     StartOptions options = parse_start_options(argc, argv);
     int &qt_argc = options.qt_argc;
     char **qt_argv = options.qt_argv.data();
@@ -105,7 +139,7 @@ int run_application(int argc, char **argv)
     QApplication::setDesktopFileName(APPLICATION_ID);
     QApplication app(qt_argc, qt_argv);
     const std::unique_ptr<QTranslator> translations = install_qt_translations();
-    facilities.frame_window = probe_frame_window();
+    facilities.frame_window = probe_frame_window(facilities);
     // A kill or the end of the session closes the window as the user would: the captures still
     // running finish and the settings are written. Made first so that it still holds while the
     // session waits for its captures at the end.

@@ -10,6 +10,7 @@
 #include "editing/record_deletion.h"
 #include "editing/record_menus.h"
 #include "platform/facilities.h"
+#include "platform/platform_error.h"
 #include "records/record_geometry.h"
 #include "records/record_list_model.h"
 #include "records/record_store.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     load_geometry_and_sash();
     connect(btn_toggle, &QPushButton::clicked, this, &MainWindow::toggle_capture);
     connect(btn_settings, &QPushButton::clicked, this, &MainWindow::open_settings);
+    connect(btn_install_extension, &QPushButton::clicked, this, &MainWindow::install_extension);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::on_splitter_moved);
     connect(&session, &RecordingSession::recording_changed, this,
             &MainWindow::show_recording_state);
@@ -89,7 +91,9 @@ MainWindow::MainWindow(Configuration &configuration, RecordStore &store, Recordi
     connect(&store, &RecordStore::restore_finished, this, [this](int restored) {
         if (restored > 0)
             set_start_message(RESTORE_DONE_MESSAGE);
+        show_desktop_need();
     });
+    show_desktop_need();
 }
 
 // The edits that run on afterwards end before the store's views go.
@@ -153,6 +157,8 @@ void MainWindow::restore_history()
 {
     if (const std::optional<QString> status = store.restore(facilities.has_image_library))
         set_start_message(*status);
+    // What the desktop lacks matters more than how the restore went.
+    show_desktop_need();
 }
 
 void MainWindow::show_records_folder(const QString &folder)
@@ -207,6 +213,37 @@ void MainWindow::toggle_capture()
     // Set before every start: the native window exists by now.
     session.set_own_window(winId());
     session.toggle_capture();
+    // Recording on where nothing can be recorded: the reason again, with what helps.
+    if (session.is_recording())
+        show_desktop_need();
+}
+
+void MainWindow::show_desktop_need()
+{
+    switch (facilities.desktop_setup->need()) {
+    case DesktopSetup::Need::ShellExtension:
+        set_status_message(
+            QStringLiteral("GNOME (Wayland) で記録するには専用の拡張機能が必要です。"
+                           "[拡張機能を入れる] で入れると、次回のログインから有効になります。"));
+        btn_install_extension->show();
+        break;
+    case DesktopSetup::Need::X11OrGnome:
+        set_status_message(QStringLiteral("このデスクトップ (Wayland) では記録できません。"
+                                          "記録には X11 セッションか GNOME が必要です。"));
+        break;
+    case DesktopSetup::Need::Nothing:
+        break;
+    }
+}
+
+void MainWindow::install_extension()
+{
+    try {
+        set_status_message(facilities.desktop_setup->install_extension());
+        btn_install_extension->hide();
+    } catch (const std::exception &e) {
+        set_status_message(QStringLiteral("拡張機能を入れられませんでした: %1").arg(error_text(e)));
+    }
 }
 
 void MainWindow::show_recording_state(bool recording)

@@ -51,6 +51,8 @@ public Q_SLOTS:
     void adjust_thumbnails_by_sash();
     void on_splitter_moved(int pos, int index);
     void open_settings();
+    // The button that offers the desktop's missing piece (GNOME Shell's extension).
+    void install_extension();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -61,6 +63,8 @@ private:
     void connect_editing(Prompts &prompts);
     void load_geometry_and_sash();
     void show_recording_state(bool recording);
+    // What the desktop lacks before anything can be recorded, in the status line.
+    void show_desktop_need();
     void set_start_message(const QString &text);
     // Hands a file or folder to the desktop's application for it; the status line says how that
     // ended.
@@ -84,6 +88,7 @@ private:
     ThumbnailStrip *thumb_strip = nullptr;
     CopyableLabel *lbl_status_text = nullptr;
     QLabel *lbl_status_state = nullptr;
+    QPushButton *btn_install_extension = nullptr;
 
     std::unique_ptr<Prompts> own_prompts;
     Prompts *prompts = nullptr;

@@ -61,6 +61,12 @@ void MainWindow::init_ui()
     lbl_status_text->setObjectName(QStringLiteral("lbl_status_text"));
     lbl_status_text->setStyleSheet(styles::STATUS_TEXT);
     statusBar()->addWidget(lbl_status_text, 1);
+    btn_install_extension = new QPushButton(QStringLiteral("拡張機能を入れる"));
+    btn_install_extension->setObjectName(QStringLiteral("btn_install_extension"));
+    btn_install_extension->setToolTip(QStringLiteral(
+        "GNOME Shell に記録用の拡張機能を入れて有効にします (次回のログインから働きます)"));
+    btn_install_extension->hide();
+    statusBar()->addPermanentWidget(btn_install_extension);
     lbl_status_state = new QLabel(QStringLiteral(" ⏸ 停止中 "));
     lbl_status_state->setObjectName(QStringLiteral("lbl_status_state"));
     lbl_status_state->setStyleSheet(styles::STATUS_STATE_INITIAL);

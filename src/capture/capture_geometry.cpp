@@ -1,5 +1,6 @@
 #include "capture_geometry.h"
 
+#include <QString>
 #include <algorithm>
 
 CaptureRect to_image_coordinates(const CaptureRect &rect, QPoint origin)
@@ -63,10 +64,10 @@ QRect ocr_box_around_click(qint64 click_x, qint64 click_y, QSize image)
 {
     const qint64 w = image.width();
     const qint64 h = image.height();
-    const qint64 x1 = clamp(click_x - 60, w);
-    const qint64 y1 = clamp(click_y - 20, h);
-    const qint64 x2 = clamp(click_x + 60, w);
-    const qint64 y2 = clamp(click_y + 20, h);
+    const qint64 x1 = clamp(click_x - OCR_BOX_HALF_WIDTH, w);
+    const qint64 y1 = clamp(click_y - OCR_BOX_HALF_HEIGHT, h);
+    const qint64 x2 = clamp(click_x + OCR_BOX_HALF_WIDTH, w);
+    const qint64 y2 = clamp(click_y + OCR_BOX_HALF_HEIGHT, h);
     return QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
 }
 
@@ -75,4 +76,24 @@ QSize whole_frame_ocr_size(QSize crop)
     if (crop.width() >= 300 && crop.height() >= 100)
         return crop;
     return QSize(std::max(300, 3 * crop.width()), std::max(100, 3 * crop.height()));
+}
+
+PressGrab press_grab_for(const QString &target, qint64 width, qint64 height)
+{
+    PressGrab grab;
+    grab.target = target == QLatin1String("desktop")  ? PressGrab::Target::Desktop
+                  : target == QLatin1String("window") ? PressGrab::Target::Window
+                                                      : PressGrab::Target::Box;
+    // A hand-edited size may be negative or larger than any screen; the worker orders and clamps
+    // its rectangle, and no screen needs more than this around a press.
+    constexpr qint64 largest = 16384;
+    const CaptureRect box = rect_around_click(0, 0, width, height);
+    const qint64 x1 = std::clamp(std::min(box.start_x, box.end_x), -largest, largest);
+    const qint64 y1 = std::clamp(std::min(box.start_y, box.end_y), -largest, largest);
+    const qint64 x2 = std::clamp(std::max(box.start_x, box.end_x), -largest, largest);
+    const qint64 y2 = std::clamp(std::max(box.start_y, box.end_y), -largest, largest);
+    grab.box = QRect(int(x1), int(y1), int(x2 - x1), int(y2 - y1));
+    grab.strip = QRect(-OCR_BOX_HALF_WIDTH, -OCR_BOX_HALF_HEIGHT, 2 * OCR_BOX_HALF_WIDTH,
+                       2 * OCR_BOX_HALF_HEIGHT);
+    return grab;
 }

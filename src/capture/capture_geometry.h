@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/input_hooks.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -34,7 +36,13 @@ QRect clamp_capture_rect(const CaptureRect &rect, QSize image);
 
 // The strip OCR reads when whole-frame reading is off: 120 x 40 around the click, cut at the
 // image's edges.
+inline constexpr int OCR_BOX_HALF_WIDTH = 60;
+inline constexpr int OCR_BOX_HALF_HEIGHT = 20;
 QRect ocr_box_around_click(qint64 click_x, qint64 click_y, QSize image);
+
+// What a desktop that grabs at presses must take around each for the target mode and capture
+// size: the capture box and the OCR strip, the window under the pointer, or every monitor.
+PressGrab press_grab_for(const QString &target, qint64 width, qint64 height);
 
 // The size whole-frame OCR reads a crop at: both sides enlarged when either is too small.
 QSize whole_frame_ocr_size(QSize crop);

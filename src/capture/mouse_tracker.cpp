@@ -5,6 +5,7 @@
 #include "platform/platform_error.h"
 #include "settings/config_store.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <limits>
 
@@ -48,7 +49,7 @@ CaptureRect capture_rect_for(const QString &target, int x, int y, qint64 width, 
 MouseTracker::MouseTracker(const std::atomic<bool> &is_running, const ConfigMap &config,
                            const Facilities &facilities, CaptureSink sink, LookupStart lookup)
     : is_running(is_running), config(config), facilities(facilities), sink(std::move(sink)),
-      lookup(std::move(lookup))
+      lookup(std::move(lookup)), own_pid(QCoreApplication::applicationPid())
 {
 }
 
@@ -63,7 +64,14 @@ bool MouseTracker::is_own_window(int x, int y)
         if (*window == own)
             return true;
         const std::optional<NativeWindow> root = facilities.window_system->root_window(*window);
-        return root && *root == own;
+        if (!root)
+            return false;
+        if (*root == own)
+            return true;
+        // Where the desktop names windows otherwise than the toolkit does (GNOME Shell on
+        // Wayland), the process that owns the window tells.
+        const std::optional<qint64> pid = facilities.window_system->window_pid(*root);
+        return pid && *pid == own_pid;
     } catch (const std::exception &e) {
         print_diagnostic(QStringLiteral("ハンドル比較除外処理エラー"), error_text(e));
         return false;
@@ -82,13 +90,15 @@ int saturate(qint64 v)
 
 } // namespace
 
-void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
+void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed,
+                                const PressSnapshot &snapshot)
 {
     if (!is_running || !pressed)
         return;
     if (is_own_window(x, y))
         return;
-    if (!facilities.has_image_library || !facilities.screen_grabber->available())
+    if (!facilities.has_image_library ||
+        (snapshot.empty() && !facilities.screen_grabber->available()))
         return;
     try {
         // One copy of the settings for the whole capture, the lookup included.
@@ -99,11 +109,15 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
         PendingCaption press_caption;
         if (lookup && settings.use_uia && facilities.uia_client->available())
             press_caption = lookup(x, y, settings.enable_header_fallback);
-        const QImage image = facilities.screen_grabber->grab_all();
-        const QPoint origin = facilities.screen_grabber->image_origin();
+        const QImage image =
+            snapshot.empty() ? facilities.screen_grabber->grab_all() : snapshot.image;
+        const QRect screen = snapshot.empty()
+                                 ? QRect(facilities.screen_grabber->image_origin(), image.size())
+                                 : snapshot.screen;
+        const QPoint origin = screen.topLeft();
         const CaptureRect rect = to_image_coordinates(
-            capture_rect_for(settings.target, x, y, settings.width, settings.height,
-                             QRect(origin, image.size()), *facilities.window_system),
+            capture_rect_for(settings.target, x, y, settings.width, settings.height, screen,
+                             *facilities.window_system),
             origin);
         const QPoint click = to_image_coordinates(QPoint(x, y), origin);
         CaptureRequest request{image,
@@ -115,6 +129,11 @@ void MouseTracker::handle_click(int x, int y, MouseButton button, bool pressed)
                                click.y(),
                                operation_type(button),
                                settings};
+        // The desktop grabbed only the part the capture reads: the request says where it lies.
+        if (!snapshot.empty()) {
+            request.offset = snapshot.origin - origin;
+            request.screen_size = screen.size();
+        }
         request.press_caption = std::move(press_caption);
         if (!sink || !sink(std::move(request)))
             throw PlatformError(QStringLiteral("trigger_ocr_task を呼び出せません"));

@@ -31,7 +31,9 @@ public:
     // start.
     void set_own_window(NativeWindow window) { own_window = window; }
 
-    void handle_click(int x, int y, MouseButton button, bool pressed);
+    // snapshot: what the desktop grabbed at the press; empty, the screen is grabbed now.
+    void handle_click(int x, int y, MouseButton button, bool pressed,
+                      const PressSnapshot &snapshot = {});
 
 private:
     bool is_own_window(int x, int y);
@@ -42,6 +44,7 @@ private:
     const CaptureSink sink;
     const LookupStart lookup;
     std::atomic<NativeWindow> own_window{0};
+    const qint64 own_pid;
 };
 
 QString operation_type(MouseButton button);

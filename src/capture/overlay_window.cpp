@@ -3,8 +3,10 @@
 #include "capture/capture_geometry.h"
 #include "capture/frame_beneath.h"
 #include "capture/frame_trail.h"
+#include "core/diagnostics.h"
 #include "platform/facilities.h"
 #include "platform/frame_window.h"
+#include "platform/platform_error.h"
 #include "settings/config_keys.h"
 #include "settings/configuration.h"
 
@@ -109,6 +111,10 @@ void OverlayWindow::place_at(QPoint pointer)
     }
     const int ring = frame_ring_width(line_width);
     const QColor colour = frame_colour(config.text(config_key::LINE_COLOR));
+    if (facilities.frame_window->drawn_by_desktop()) {
+        show_desktop_frame(rect.translated(-pointer), ring, colour);
+        return;
+    }
     if (rect == placed && ring == placed_ring && colour == placed_colour && isVisible())
         return;
     const bool reshape = !isVisible() || rect.size() != placed.size() || ring != placed_ring ||
@@ -131,8 +137,27 @@ void OverlayWindow::place_at(QPoint pointer)
     update();
 }
 
+void OverlayWindow::show_desktop_frame(const QRect &relative_to_pointer, int ring,
+                                       const QColor &colour)
+{
+    try {
+        facilities.frame_window->follow_pointer(relative_to_pointer, ring, colour);
+        desktop_frame_shown = true;
+    } catch (const std::exception &e) {
+        print_diagnostic(QStringLiteral("枠線表示エラー"), error_text(e));
+    }
+}
+
 void OverlayWindow::hide_frame()
 {
+    if (desktop_frame_shown) {
+        desktop_frame_shown = false;
+        try {
+            facilities.frame_window->stop_following();
+        } catch (const std::exception &e) {
+            print_diagnostic(QStringLiteral("枠線表示エラー"), error_text(e));
+        }
+    }
     if (isVisible())
         hide();
     if (!placed.isNull())

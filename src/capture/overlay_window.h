@@ -39,6 +39,9 @@ private:
     bool wanted() const;
     void place_at(QPoint pointer);
     void hide_frame();
+    // Where the desktop draws the frame itself it needs the frame's place around the pointer
+    // once, and neither this window nor the trail is used.
+    void show_desktop_frame(const QRect &relative_to_pointer, int ring, const QColor &colour);
 
     const std::atomic<bool> &is_running;
     const Configuration &configuration;
@@ -47,6 +50,7 @@ private:
     QRect placed;
     int placed_ring = 0;
     QColor placed_colour;
+    bool desktop_frame_shown = false;
 };
 
 // The window around the capture box of a click at pointer, line_width outside it on each side.

@@ -1,6 +1,8 @@
 #include "recording_session.h"
 
 #include "capture/caption.h"
+#include "capture/capture_geometry.h"
+#include "capture/capture_settings.h"
 #include "capture/ocr_worker.h"
 #include "capture/overlay_window.h"
 #include "capture/press_lookup.h"
@@ -74,6 +76,9 @@ void RecordingSession::toggle_capture()
 void RecordingSession::shutdown()
 {
     is_running = false;
+    // A frame that the desktop draws stays until it is told otherwise.
+    if (overlay_window)
+        overlay_window->update_position();
     for (std::unique_ptr<InputHook> *listener :
          {&mouse_listener, &keyboard_listener, &motion_listener}) {
         if (*listener) {
@@ -90,21 +95,27 @@ void RecordingSession::shutdown()
 
 void RecordingSession::start_hooks()
 {
+    // The settings cannot change while recording: what a desktop grabs at presses is fixed now.
+    const CaptureSettings settings = CaptureSettings::from(configuration.current_config);
+    const PressGrab grab = press_grab_for(settings.target, settings.width, settings.height);
     mouse_listener = facilities.input_hooks->create_mouse_hook(
-        [this](int x, int y, MouseButton button, bool pressed) {
-            handle_click(x, y, button, pressed);
-        });
+        [this](int x, int y, MouseButton button, bool pressed, const PressSnapshot &snapshot) {
+            handle_click(x, y, button, pressed, snapshot);
+        },
+        grab);
     if (!mouse_listener->start())
         print_diagnostic(QStringLiteral("入力フック開始エラー"),
                          QStringLiteral("マウスフックを開始できません"));
-    keyboard_listener =
-        facilities.input_hooks->create_keyboard_hook([this](Key key) { on_f8_press(key); });
+    keyboard_listener = facilities.input_hooks->create_keyboard_hook(
+        [this](Key key, const PressSnapshot &snapshot) { on_f8_press(key, snapshot); }, grab);
     if (!keyboard_listener->start())
         print_diagnostic(QStringLiteral("入力フック開始エラー"),
                          QStringLiteral("キーボードフックを開始できません"));
-    // The frame's settings cannot change while recording: without a frame, no motion is watched.
+    // The frame's settings cannot change while recording: without a frame, no motion is watched;
+    // nor is it where the desktop moves the frame with the pointer itself.
     motion_listener.reset();
-    if (overlay_window && configuration.show_frame_var &&
+    if (overlay_window && !facilities.frame_window->drawn_by_desktop() &&
+        configuration.show_frame_var &&
         configuration.current_config.text(config_key::TARGET) == QLatin1String("rect")) {
         motion_listener = facilities.input_hooks->create_motion_hook(
             [this](int x, int y) { queue_motion(x, y); });
@@ -136,19 +147,25 @@ void RecordingSession::queue_motion(int x, int y)
     });
 }
 
-void RecordingSession::handle_click(int x, int y, MouseButton button, bool pressed)
+void RecordingSession::handle_click(int x, int y, MouseButton button, bool pressed,
+                                    const PressSnapshot &snapshot)
 {
-    mouse_tracker.handle_click(x, y, button, pressed);
+    mouse_tracker.handle_click(x, y, button, pressed, snapshot);
 }
 
-void RecordingSession::on_f8_press(Key key)
+void RecordingSession::on_f8_press(Key key, const PressSnapshot &snapshot)
 {
-    if (key != Key::F8 || !is_running || !facilities.cursor_position->available())
+    if (key != Key::F8 || !is_running)
         return;
-    const std::optional<QPoint> position = facilities.cursor_position->query();
+    // A desktop that grabbed at the key press also says where the pointer was then.
+    std::optional<QPoint> position;
+    if (!snapshot.empty())
+        position = snapshot.pointer;
+    else if (facilities.cursor_position->available())
+        position = facilities.cursor_position->query();
     if (!position)
         return;
-    handle_click(position->x(), position->y(), MouseButton::Left, true);
+    handle_click(position->x(), position->y(), MouseButton::Left, true, snapshot);
     handle_click(position->x(), position->y(), MouseButton::Left, false);
 }
 

@@ -45,9 +45,10 @@ public:
     const QList<OcrWorker *> &running_workers() const { return workers; }
 
     // The keyboard hook's callback, on the hook's thread.
-    void on_f8_press(Key key);
+    void on_f8_press(Key key, const PressSnapshot &snapshot = {});
     // The mouse hook's callback and F8's, on a hook thread.
-    void handle_click(int x, int y, MouseButton button, bool pressed);
+    void handle_click(int x, int y, MouseButton button, bool pressed,
+                      const PressSnapshot &snapshot = {});
 
 public Q_SLOTS:
     void toggle_capture();

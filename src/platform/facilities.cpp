@@ -2,6 +2,7 @@
 
 #include "atspi/atspi_backend.h"
 #include "core/diagnostics.h"
+#include "gnome/gnome_backends.h"
 #include "null/null_backends.h"
 #include "process/spawned_paint_program.h"
 #include "qt/qt_frame_window.h"
@@ -25,6 +26,7 @@ Facilities Facilities::absent()
     f.uia_client = std::make_shared<NullUiaClient>();
     f.window_system = std::make_shared<NullWindowSystem>();
     f.frame_window = std::make_shared<QtFrameWindow>();
+    f.desktop_setup = std::make_shared<NullDesktopSetup>();
     f.cursor_source = std::make_shared<NullCursorSource>();
     f.paint_program = std::make_shared<NullPaintProgram>();
     f.file_opener = std::make_shared<NullFileOpener>();
@@ -64,8 +66,12 @@ void settle(std::shared_ptr<T> &slot, std::shared_ptr<T> backend, bool disabled,
 
 } // namespace
 
-std::shared_ptr<FrameWindow> probe_frame_window()
+std::shared_ptr<FrameWindow> probe_frame_window(const Facilities &facilities)
 {
+    // The desktop's own frame serves whatever the toolkit runs on: under GNOME Shell the window
+    // goes through Xwayland, where an X11 frame window could not follow the pointer.
+    if (facilities.frame_window->drawn_by_desktop())
+        return facilities.frame_window;
     if (std::shared_ptr<FrameWindow> x11 = make_x11_frame_window())
         return x11;
     return std::make_shared<QtFrameWindow>();
@@ -86,6 +92,19 @@ Facilities probe_facilities()
 
     // The order of the checks is the order of the lines printed for absent facilities.
     X11Probe x11 = probe_x11();
+    // The one choice between X11 and GNOME Shell: in a Wayland session X11 reaches only
+    // Xwayland's windows, so the extension's backends take its place there, or none do.
+    if (GnomeProbe gnome = probe_gnome_session(); gnome.wayland_session) {
+        x11.cursor_position = gnome.cursor_position;
+        x11.input_hooks = gnome.input_hooks;
+        x11.screen_grabber = gnome.screen_grabber;
+        x11.window_system = gnome.window_system;
+        x11.cursor_position_failure = x11.input_hooks_failure = x11.screen_grabber_failure =
+            gnome.failure;
+        if (gnome.frame_window)
+            f.frame_window = gnome.frame_window;
+        f.desktop_setup = gnome.desktop_setup;
+    }
     settle(f.cursor_position, x11.cursor_position, is_disabled("cursor"),
            QStringLiteral("カーソル位置の取得"), x11.cursor_position_failure);
     settle(f.input_hooks, x11.input_hooks, is_disabled("hooks"),

@@ -2,6 +2,7 @@
 
 #include "cursor_position.h"
 #include "cursor_source.h"
+#include "desktop_setup.h"
 #include "file_opener.h"
 #include "frame_window.h"
 #include "input_hooks.h"
@@ -35,8 +36,12 @@ struct Facilities
     // The window-manager queries (window at a point, its top level, its rectangle).
     std::shared_ptr<WindowSystem> window_system;
 
-    // Always set: the toolkit's own placement until probe_frame_window() finds a better one.
+    // Always set: the desktop's own frame where it draws one (GNOME Shell on Wayland), else the
+    // toolkit's own placement until probe_frame_window() finds a better one.
     std::shared_ptr<FrameWindow> frame_window;
+
+    // Always set: what the desktop lacks before anything can be recorded, said in the window.
+    std::shared_ptr<DesktopSetup> desktop_setup;
 
     // Always set: a missing arrow image is not a missing facility.
     std::shared_ptr<CursorSource> cursor_source;
@@ -53,14 +58,17 @@ struct Facilities
 };
 
 // Probes every facility in a fixed order and prints one diagnostic line for each absent one
-// (none for the window-manager queries). The environment variable TOREBINA_DISABLE, a comma-
-// separated list of cursor, hooks, image, grabber, tesseract, uia, windows or "all", forces
-// facilities absent.
+// (none for the window-manager queries). In a Wayland session the global facilities come from
+// GNOME Shell's extension or not at all, and the choice of how the window reaches the screen is
+// made here: so it runs before the QApplication is made. The environment variable
+// TOREBINA_DISABLE, a comma-separated list of cursor, hooks, image, grabber, tesseract, uia,
+// windows or "all", forces facilities absent.
 Facilities probe_facilities();
 
-// The frame window for the platform the application runs on. Needs the application to exist,
-// so it is chosen after probe_facilities().
-std::shared_ptr<FrameWindow> probe_frame_window();
+// The frame window: the desktop's own when probe_facilities() found one, else the one for the
+// platform the application runs on. Needs the application to exist, so it is chosen after
+// probe_facilities().
+std::shared_ptr<FrameWindow> probe_frame_window(const Facilities &facilities);
 
 // The facility names that TOREBINA_DISABLE holds.
 QStringList disabled_facilities_from_environment();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -16,10 +19,43 @@ enum class Key
     Other
 };
 
-// Called on the hook's own thread: screen position in device pixels, button, true on press.
-using ClickCallback = std::function<void(int x, int y, MouseButton button, bool pressed)>;
-// Called on the hook's own thread for every physical key press (auto-repeat excluded).
-using KeyCallback = std::function<void(Key key)>;
+// What a desktop that grabs the screen itself at each press took, before any application could
+// repaint: the part of the screen a capture reads, where it lies, the whole screen's area, and
+// where the pointer was. Hooks whose desktop grabs nothing give it empty, and the screen is
+// grabbed after the callback.
+struct PressSnapshot
+{
+    QImage image;   // null when nothing was taken
+    QPoint origin;  // screen position of image's pixel (0, 0), in device pixels
+    QRect screen;   // every monitor together, in device pixels
+    QPoint pointer; // where the pointer was
+    bool empty() const { return image.isNull(); }
+};
+
+// What such a desktop grabs around each press: a box and the strip that OCR reads (both relative
+// to the pointer, in device pixels), the window under the pointer with them, or the whole screen.
+struct PressGrab
+{
+    enum class Target
+    {
+        None,
+        Box,
+        Window,
+        Desktop
+    };
+    Target target = Target::None;
+    QRect box;
+    QRect strip;
+    bool operator==(const PressGrab &) const = default;
+};
+
+// Called on the hook's own thread: screen position in device pixels, button, true on press, and
+// what the desktop grabbed at the press.
+using ClickCallback = std::function<void(int x, int y, MouseButton button, bool pressed,
+                                         const PressSnapshot &snapshot)>;
+// Called on the hook's own thread for every physical key press (auto-repeat excluded), with what
+// the desktop grabbed around the pointer at the press.
+using KeyCallback = std::function<void(Key key, const PressSnapshot &snapshot)>;
 // Called on the hook's own thread as the pointer moves: its position in device pixels.
 using MotionCallback = std::function<void(int x, int y)>;
 
@@ -43,7 +79,10 @@ public:
     virtual ~InputHooks() = default;
     // Whether the facility is there; a null backend answers that it is not.
     virtual bool available() const { return true; }
-    virtual std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) = 0;
+    // grab: what a desktop that grabs at presses takes around each; the others ignore it.
+    virtual std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click,
+                                                         const PressGrab &grab) = 0;
     virtual std::unique_ptr<InputHook> create_motion_hook(MotionCallback on_motion) = 0;
-    virtual std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) = 0;
+    virtual std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key,
+                                                            const PressGrab &grab) = 0;
 };

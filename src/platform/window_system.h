@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QtGlobal>
 #include <cstdint>
@@ -28,4 +29,8 @@ public:
     // Whether the window is a popup that no window manager handles (an override-redirect menu
     // or list on X11). Throws PlatformError.
     virtual bool is_popup(NativeWindow window) = 0;
+    // Where the positions that a top-level window's toolkit reports through the accessibility
+    // bus begin on the screen, when they count from the window itself (a native Wayland
+    // client); nothing when they are screen positions (X11). Throws PlatformError.
+    virtual std::optional<QPoint> accessibility_origin(NativeWindow) { return std::nullopt; }
 };

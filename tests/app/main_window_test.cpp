@@ -93,6 +93,62 @@ TEST(MainWindow, StatusMessageReplacesThePreviousOne)
     EXPECT_TRUE(w.widget<QLabel>("lbl_status_state")->isVisibleTo(&w.window()));
 }
 
+// What the desktop lacks shows in the status line at the start and again at each start of
+// recording; GNOME's missing extension comes with the button that installs it.
+TEST(MainWindow, TheStatusLineSaysWhatTheDesktopLacks)
+{
+    using Need = DesktopSetup::Need;
+    const QString needs_extension =
+        QStringLiteral("GNOME (Wayland) で記録するには専用の拡張機能が必要です。"
+                       "[拡張機能を入れる] で入れると、次回のログインから有効になります。");
+    const QString needs_x11 =
+        QStringLiteral("このデスクトップ (Wayland) では記録できません。記録には X11 セッションか "
+                       "GNOME が必要です。");
+    struct Case
+    {
+        Need need;
+        QString status;
+        bool button;
+    };
+    const Case cases[] = {{Need::Nothing, QStringLiteral("システム待機中..."), false},
+                          {Need::ShellExtension, needs_extension, true},
+                          {Need::X11OrGnome, needs_x11, false}};
+    for (const Case &c : cases) {
+        Window w;
+        w.facilities.desktop_setup = std::make_shared<FakeDesktopSetup>(c.need);
+        EXPECT_EQ(w.status(), c.status);
+        auto *button = w.widget<QPushButton>("btn_install_extension");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isVisibleTo(&w.window()), c.button);
+        // The start-up restore says how it went; what the desktop lacks stays in view.
+        w.restore_history();
+        if (c.need != Need::Nothing) {
+            EXPECT_EQ(w.status(), c.status);
+        }
+        w.window().set_status_message("something else");
+        w.widget<QPushButton>("btn_toggle")->click();
+        EXPECT_EQ(w.status(),
+                  c.need == Need::Nothing ? QStringLiteral("something else") : c.status);
+    }
+}
+
+TEST(MainWindow, TheButtonInstallsTheExtensionAndGoes)
+{
+    Window w;
+    const auto setup = std::make_shared<FakeDesktopSetup>(DesktopSetup::Need::ShellExtension);
+    setup->fail = true;
+    w.facilities.desktop_setup = setup;
+    auto *button = w.widget<QPushButton>("btn_install_extension");
+    button->click();
+    EXPECT_EQ(w.status(), QStringLiteral("拡張機能を入れられませんでした: disk full"));
+    EXPECT_TRUE(button->isVisibleTo(&w.window()));
+    setup->fail = false;
+    button->click();
+    EXPECT_EQ(setup->installs, 2);
+    EXPECT_EQ(w.status(), QStringLiteral("installed"));
+    EXPECT_FALSE(button->isVisibleTo(&w.window()));
+}
+
 TEST(MainWindow, StoredGeometryAndSplitterPosition)
 {
     struct Case

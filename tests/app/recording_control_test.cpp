@@ -2,6 +2,7 @@
 #include "support/test_world.h"
 #include "support/wait.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -106,13 +107,13 @@ TEST(RecordingControl, HookClicksAndF8BecomeRecords)
     FakeInputHooks::MouseHook &mouse = *r.hooks->mouse_hooks[0];
     FakeInputHooks::KeyboardHook &keyboard = *r.hooks->keyboard_hooks[0];
 
-    mouse.on_click(800, 600, MouseButton::Right, true);
-    mouse.on_click(800, 600, MouseButton::Right, false);
+    mouse.on_click(800, 600, MouseButton::Right, true, {});
+    mouse.on_click(800, 600, MouseButton::Right, false, {});
     r.cursor->position = QPoint(900, 500);
-    keyboard.on_key(Key::F8);
-    keyboard.on_key(Key::Other);
+    keyboard.on_key(Key::F8, {});
+    keyboard.on_key(Key::Other, {});
     r.cursor->position = QPoint(100, 100); // over the main window
-    keyboard.on_key(Key::F8);
+    keyboard.on_key(Key::F8, {});
     EXPECT_EQ(r.finished_lines(2),
               (QStringList{QStringLiteral("001\tR-Click\t座標(800,600)付近の操作"),
                            QStringLiteral("002\tL-Click\t座標(900,500)付近の操作")}));
@@ -120,8 +121,8 @@ TEST(RecordingControl, HookClicksAndF8BecomeRecords)
 
     r.toggle()->click();
     r.cursor->position = QPoint(900, 500);
-    keyboard.on_key(Key::F8); // stopped
-    mouse.on_click(800, 600, MouseButton::Left, true);
+    keyboard.on_key(Key::F8, {}); // stopped
+    mouse.on_click(800, 600, MouseButton::Left, true, {});
     QCoreApplication::processEvents();
     EXPECT_EQ(r.grabber->grabs, 2);
     EXPECT_EQ(r.store().next_number(), 3);
@@ -133,10 +134,78 @@ TEST(RecordingControl, F8NeedsTheCursorPosition)
     r.facilities.cursor_position = Facilities::absent().cursor_position;
     r.cursor->position = QPoint(900, 500);
     r.toggle()->click();
-    r.hooks->keyboard_hooks[0]->on_key(Key::F8);
-    r.hooks->mouse_hooks[0]->on_click(10, 10, MouseButton::Left, true);
+    r.hooks->keyboard_hooks[0]->on_key(Key::F8, {});
+    r.hooks->mouse_hooks[0]->on_click(10, 10, MouseButton::Left, true, {});
     EXPECT_EQ(r.finished_lines(1),
               QStringList{QStringLiteral("001\tL-Click\t座標(10,10)付近の操作")});
+}
+
+// A desktop that grabs at each press itself (GNOME Shell on Wayland): the hooks learn what to
+// take around a press, its pictures become the records without a grab of the program's own, and
+// F8 is taken where its pointer was.
+TEST(RecordingControl, PicturesTheDesktopTookAtThePressBecomeTheRecords)
+{
+    Recorder r;
+    r.windows->windows = {{5, QRect(0, 0, 400, 300)}}; // the main window
+    r.config().set("target", QStringLiteral("rect"));
+    r.config().set("width", 80);
+    r.config().set("height", 30);
+    r.toggle()->click();
+    r.session().set_own_window(5);
+    const PressGrab expected{PressGrab::Target::Box, QRect(-40, -15, 80, 30),
+                             QRect(-60, -20, 120, 40)};
+    EXPECT_EQ(r.hooks->mouse_hooks[0]->grab, expected);
+    EXPECT_EQ(r.hooks->keyboard_hooks[0]->grab, expected);
+
+    // What the desktop took around a press at (500, 400): blue, with the capture box in red.
+    PressSnapshot press;
+    press.image = QImage(120, 40, QImage::Format_RGB32);
+    press.image.fill(Qt::blue);
+    for (int y = 5; y < 35; ++y)
+        for (int x = 20; x < 100; ++x)
+            press.image.setPixel(x, y, qRgb(255, 0, 0));
+    press.origin = QPoint(440, 380);
+    press.screen = QRect(0, 0, 1920, 1080);
+    press.pointer = QPoint(500, 400);
+    r.hooks->mouse_hooks[0]->on_click(500, 400, MouseButton::Left, true, press);
+
+    PressSnapshot key = press;
+    key.origin = QPoint(640, 280);
+    key.pointer = QPoint(700, 300);
+    r.cursor->position = QPoint(100, 100); // over the main window: not where F8 was pressed
+    r.hooks->keyboard_hooks[0]->on_key(Key::F8, key);
+
+    EXPECT_EQ(r.finished_lines(2),
+              (QStringList{QStringLiteral("001\tL-Click\t座標(500,400)付近の操作"),
+                           QStringLiteral("002\tL-Click\t座標(700,300)付近の操作")}));
+    EXPECT_EQ(r.grabber->grabs, 0);
+    const QStringList images = QDir(QStringLiteral("history"))
+                                   .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(images.size(), 2);
+    for (const QString &name : images) {
+        const QImage saved(QStringLiteral("history/") + name);
+        EXPECT_EQ(saved.size(), QSize(80, 30)) << name.toStdString();
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), press.image.copy(20, 5, 80, 30))
+            << name.toStdString();
+    }
+}
+
+// The desktop moves a frame it draws itself: no motion is watched for it.
+TEST(RecordingControl, NoMotionIsWatchedWhereTheDesktopMovesTheFrame)
+{
+    Recorder r;
+    r.session().create_overlay();
+    r.toggle()->click();
+    EXPECT_EQ(r.hooks->motion_hooks.size(), 1u);
+    r.toggle()->click();
+
+    const auto frame = std::make_shared<FakeDesktopFrame>();
+    r.facilities.frame_window = frame;
+    r.toggle()->click();
+    EXPECT_EQ(r.hooks->motion_hooks.size(), 1u);
+    EXPECT_TRUE(frame->shown);
+    r.toggle()->click();
+    EXPECT_FALSE(frame->shown);
 }
 
 } // namespace

@@ -59,4 +59,30 @@ TEST(CaptureGeometry, OcrImageSizes)
     EXPECT_EQ(whole_frame_ocr_size({1920, 1080}), QSize(1920, 1080));
 }
 
+// What a desktop that grabs at presses is asked to take: the box as a click would capture it,
+// ordered and bounded, and the OCR strip.
+TEST(CaptureGeometry, WhatIsGrabbedAroundAPress)
+{
+    using Target = PressGrab::Target;
+    const QRect strip(-60, -20, 120, 40);
+    struct Case
+    {
+        const char *target;
+        qint64 width, height;
+        PressGrab grab;
+    };
+    const Case cases[] = {
+        {"rect", 80, 30, {Target::Box, QRect(-40, -15, 80, 30), strip}},
+        {"rect", 81, 31, {Target::Box, QRect(-40, -15, 81, 31), strip}},
+        {"window", 80, 30, {Target::Window, QRect(-40, -15, 80, 30), strip}},
+        {"desktop", 80, 30, {Target::Desktop, QRect(-40, -15, 80, 30), strip}},
+        {"Window", 80, 30, {Target::Box, QRect(-40, -15, 80, 30), strip}},
+        {"rect", -80, 30, {Target::Box, QRect(-40, -15, 80, 30), strip}},
+        {"rect", 1LL << 40, 30, {Target::Box, QRect(-16384, -15, 32768, 30), strip}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(press_grab_for(QString::fromLatin1(c.target), c.width, c.height), c.grab)
+            << c.target << " " << c.width;
+}
+
 } // namespace

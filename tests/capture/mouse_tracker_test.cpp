@@ -4,6 +4,7 @@
 #include "platform/facilities.h"
 #include "settings/config_store.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -128,6 +129,48 @@ TEST(MouseTracker, ClicksThatRecordNothing)
     ScopedDiagnosticCapture capture;
     EXPECT_TRUE(no_grabber.click(1500, 900).empty());
     EXPECT_TRUE(capture.lines().isEmpty());
+}
+
+// GNOME Shell names windows with ids of its own, not the toolkit's: a window whose process is
+// this one is the program's own.
+TEST(MouseTracker, AWindowOfThisProcessIsTheProgramsOwn)
+{
+    Tracker t;
+    t.windows->windows = {{1234, QRect(0, 0, 400, 300), QCoreApplication::applicationPid()},
+                          {4321, QRect(400, 0, 400, 300), QCoreApplication::applicationPid() + 1}};
+    EXPECT_TRUE(t.click(100, 100).empty());
+    EXPECT_EQ(t.click(500, 100).size(), 1u);
+}
+
+// The desktop grabbed only what the capture reads, at the press: nothing is grabbed again, and the
+// request says where the part lies on the screen.
+TEST(MouseTracker, APictureTakenAtThePressIsUsedAsItIs)
+{
+    Tracker t;
+    PressSnapshot snapshot;
+    snapshot.image = QImage(120, 40, QImage::Format_RGB32);
+    snapshot.image.fill(Qt::green);
+    snapshot.origin = QPoint(1440, 880);
+    snapshot.screen = QRect(0, 0, 1920, 1080);
+    CaptureRequest request;
+    MouseTracker tracker{t.is_running, t.config, t.facilities, [&](CaptureRequest r) {
+                             request = std::move(r);
+                             return true;
+                         }};
+    tracker.handle_click(1500, 900, MouseButton::Left, true, snapshot);
+    EXPECT_EQ(t.grabber->grabs, 0);
+    EXPECT_EQ(request.screenshot, snapshot.image);
+    EXPECT_EQ(request.offset, QPoint(1440, 880));
+    EXPECT_EQ(request.screen_size, QSize(1920, 1080));
+    EXPECT_EQ(CaptureRect(request.start_x, request.start_y, request.end_x, request.end_y),
+              CaptureRect(1460, 885, 1540, 915));
+    EXPECT_EQ(QPoint(request.click_x, request.click_y), QPoint(1500, 900));
+
+    // Without a grabber of its own the program still records what the desktop took.
+    t.facilities.screen_grabber = Facilities::absent().screen_grabber;
+    request = {};
+    tracker.handle_click(10, 10, MouseButton::Left, true, snapshot);
+    EXPECT_EQ(request.screenshot, snapshot.image);
 }
 
 TEST(MouseTracker, FailuresAreReportedAndTheClickGoesOnOrIsLost)

@@ -106,4 +106,28 @@ TEST(OverlayWindow, ShownOnlyWhileRecordingInRectModeWithTheFrameOn)
     EXPECT_FALSE(o.window->isVisible());
 }
 
+// Where the desktop draws the frame itself (GNOME Shell), it is told once where the frame lies
+// around the pointer and follows it alone: this window never shows, and no placement goes into
+// the trail, since the desktop keeps its frame out of every grab.
+TEST(OverlayWindow, AFrameTheDesktopDrawsIsToldOnceAndFollowsAlone)
+{
+    Overlay o;
+    const auto desktop = std::make_shared<FakeDesktopFrame>();
+    o.facilities.frame_window = desktop;
+    o.configuration.current_config.set("line_color", QStringLiteral("blue"));
+    o.is_running = true;
+    o.window->update_position();
+    ASSERT_TRUE(desktop->shown);
+    EXPECT_EQ(*desktop->shown,
+              (FakeDesktopFrame::Shown{QRect(-42, -17, 84, 34), 2, QColor(Qt::blue)}));
+    EXPECT_FALSE(o.window->isVisible());
+    EXPECT_TRUE(o.trail.recent(frame_clock_ms()).isEmpty());
+
+    o.is_running = false;
+    o.window->update_position();
+    EXPECT_FALSE(desktop->shown);
+    EXPECT_EQ(desktop->shows, 1);
+    EXPECT_EQ(desktop->places, 0);
+}
+
 } // namespace

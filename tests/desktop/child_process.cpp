@@ -52,14 +52,21 @@ void ChildProcess::spawn(const QStringList &command, bool quiet, const QString &
     argv.push_back(nullptr);
 
     std::vector<QByteArray> variables;
-    for (const QString &entry : environment)
-        variables.push_back(entry.toLocal8Bit());
+    std::vector<QByteArray> left_out;
+    for (const QString &entry : environment) {
+        const QByteArray bytes = entry.toLocal8Bit();
+        if (bytes.contains('='))
+            variables.push_back(bytes);
+        else
+            left_out.push_back(bytes + '=');
+    }
     for (char **entry = environ; *entry; ++entry) {
         const QByteArray inherited(*entry);
         const QByteArray name = inherited.left(inherited.indexOf('=') + 1);
         const bool overridden =
             std::any_of(variables.begin(), variables.end(),
-                        [&](const QByteArray &v) { return v.startsWith(name); });
+                        [&](const QByteArray &v) { return v.startsWith(name); }) ||
+            std::find(left_out.begin(), left_out.end(), name) != left_out.end();
         if (!overridden)
             variables.push_back(inherited);
     }

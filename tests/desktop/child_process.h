@@ -16,7 +16,7 @@ public:
     // quiet: both output streams go to /dev/null instead of a pipe and stderr.
     ChildProcess(const QStringList &command, bool quiet = false);
     // Started in working_directory with the test's environment plus the NAME=VALUE entries of
-    // environment, which override variables of the same name.
+    // environment, which override variables of the same name; a NAME alone leaves it out.
     ChildProcess(const QStringList &command, const QString &working_directory,
                  const QStringList &environment);
     ~ChildProcess();

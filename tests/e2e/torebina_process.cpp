@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 TorebinaProcess::TorebinaProcess(const QStringList &settings, const QStringList &environment,
                                  const QMap<QString, QByteArray> &history)
@@ -41,12 +42,18 @@ bool TorebinaProcess::prepare_folder(const QString &folder, const QStringList &s
 
 void TorebinaProcess::start(const QStringList &environment, const QStringList &command)
 {
+    const bool platform_named =
+        std::any_of(environment.begin(), environment.end(), [](const QString &entry) {
+            return entry.section(u'=', 0, 0) == QLatin1String("QT_QPA_PLATFORM");
+        });
     // TOREBINA_PROGRAM: another build of the program, for a benchmark's figures before a change.
     process = std::make_unique<ChildProcess>(
         command.isEmpty()
             ? QStringList{qEnvironmentVariable("TOREBINA_PROGRAM", QStringLiteral(TOREBINA_PATH))}
             : command,
-        working_folder, QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
+        working_folder,
+        platform_named ? environment
+                       : QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + environment);
 }
 
 std::optional<int> TorebinaProcess::wait_for_exit(int timeout_ms)

@@ -17,7 +17,8 @@ class TorebinaProcess
 {
 public:
     // settings: "key = value" lines of the [Settings] section; environment: NAME=VALUE entries
-    // added to the test's own; history: files put into the history folder before it starts.
+    // added to the test's own, or a NAME alone to leave out (QT_QPA_PLATFORM is xcb unless
+    // named); history: files put into the history folder before it starts.
     explicit TorebinaProcess(const QStringList &settings, const QStringList &environment = {},
                              const QMap<QString, QByteArray> &history = {});
     // Started in a folder that the caller owns and has prepared (prepare_folder), which may

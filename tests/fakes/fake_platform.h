@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/cursor_position.h"
+#include "platform/desktop_setup.h"
+#include "platform/frame_window.h"
 #include "platform/input_hooks.h"
 #include "platform/platform_error.h"
 #include "platform/screen_grabber.h"
@@ -94,6 +96,51 @@ private:
     }
 };
 
+// A frame that the desktop draws: what it was last told.
+class FakeDesktopFrame : public FrameWindow
+{
+public:
+    struct Shown
+    {
+        QRect relative;
+        int ring;
+        QColor colour;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown;
+    int shows = 0;
+
+    bool drawn_by_desktop() const override { return true; }
+    // Never called where the desktop draws the frame.
+    void place(QWidget &, const QRect &, int, bool) override { ++places; }
+    void follow_pointer(const QRect &relative, int ring, const QColor &colour) override
+    {
+        ++shows;
+        shown = Shown{relative, ring, colour};
+    }
+    void stop_following() override { shown.reset(); }
+    int places = 0;
+};
+
+// A desktop that lacks something before it can record.
+class FakeDesktopSetup : public DesktopSetup
+{
+public:
+    explicit FakeDesktopSetup(Need need) : wanted(need) {}
+    Need wanted;
+    int installs = 0;
+    bool fail = false;
+
+    Need need() const override { return wanted; }
+    QString install_extension() override
+    {
+        ++installs;
+        if (fail)
+            throw PlatformError(QStringLiteral("disk full"));
+        return QStringLiteral("installed");
+    }
+};
+
 class FakeCursorPosition : public CursorPosition
 {
 public:
@@ -115,10 +162,12 @@ public:
     struct MouseHook : Hook
     {
         ClickCallback on_click;
+        PressGrab grab;
     };
     struct KeyboardHook : Hook
     {
         KeyCallback on_key;
+        PressGrab grab;
     };
     struct MotionHook : Hook
     {
@@ -128,10 +177,12 @@ public:
     std::vector<KeyboardHook *> keyboard_hooks;
     std::vector<MotionHook *> motion_hooks;
 
-    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click) override
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback on_click,
+                                                 const PressGrab &grab) override
     {
         auto &hook = *owned_mouse.emplace_back(std::make_unique<MouseHook>());
         hook.on_click = std::move(on_click);
+        hook.grab = grab;
         mouse_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }
@@ -142,10 +193,12 @@ public:
         motion_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }
-    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key) override
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback on_key,
+                                                    const PressGrab &grab) override
     {
         auto &hook = *owned_keyboard.emplace_back(std::make_unique<KeyboardHook>());
         hook.on_key = std::move(on_key);
+        hook.grab = grab;
         keyboard_hooks.push_back(&hook);
         return std::make_unique<Handle>(hook);
     }

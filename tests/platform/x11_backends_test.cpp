@@ -103,9 +103,11 @@ TEST_F(X11Backends, MouseHookReportsEveryButtonAtItsExactPosition)
 {
     Inbox<Click> inbox;
     X11InputHooks hooks;
-    auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-        inbox.add({x, y, b, pressed});
-    });
+    auto hook = hooks.create_mouse_hook(
+        [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+            inbox.add({x, y, b, pressed});
+        },
+        PressGrab());
     ASSERT_TRUE(hook->start());
 
     FakeInput input;
@@ -152,10 +154,13 @@ TEST_F(X11Backends, HooksStillSeeInputWhileAnotherClientGrabs)
     Inbox<Click> clicks;
     Inbox<Key> keys;
     X11InputHooks hooks;
-    auto mouse = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-        clicks.add({x, y, b, pressed});
-    });
-    auto keyboard = hooks.create_keyboard_hook([&](Key k) { keys.add(k); });
+    auto mouse = hooks.create_mouse_hook(
+        [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+            clicks.add({x, y, b, pressed});
+        },
+        PressGrab());
+    auto keyboard =
+        hooks.create_keyboard_hook([&](Key k, const PressSnapshot &) { keys.add(k); }, PressGrab());
     ASSERT_TRUE(mouse->start());
     ASSERT_TRUE(keyboard->start());
 
@@ -187,7 +192,8 @@ TEST_F(X11Backends, KeyboardHookGivesOneEventPerPhysicalPress)
 {
     Inbox<Key> keys;
     X11InputHooks hooks;
-    auto hook = hooks.create_keyboard_hook([&](Key k) { keys.add(k); });
+    auto hook =
+        hooks.create_keyboard_hook([&](Key k, const PressSnapshot &) { keys.add(k); }, PressGrab());
     ASSERT_TRUE(hook->start());
 
     FakeInput input;
@@ -209,9 +215,11 @@ TEST_F(X11Backends, AHookStartsOnceAndANewOneListensAgain)
     X11InputHooks hooks;
     FakeInput input;
     for (int round = 0; round < 2; ++round) {
-        auto hook = hooks.create_mouse_hook([&](int x, int y, MouseButton b, bool pressed) {
-            inbox.add({x, y, b, pressed});
-        });
+        auto hook = hooks.create_mouse_hook(
+            [&](int x, int y, MouseButton b, bool pressed, const PressSnapshot &) {
+                inbox.add({x, y, b, pressed});
+            },
+            PressGrab());
         EXPECT_TRUE(hook->can_start());
         ASSERT_TRUE(hook->start());
         EXPECT_FALSE(hook->can_start());
@@ -237,9 +245,10 @@ TEST_F(X11Backends, AHookThatCannotStartLeavesNothingOpen)
     const int before = open_descriptors();
     qputenv("DISPLAY", ":97");
     std::vector<std::unique_ptr<InputHook>> made;
-    made.push_back(hooks.create_mouse_hook([](int, int, MouseButton, bool) {}));
+    made.push_back(
+        hooks.create_mouse_hook([](int, int, MouseButton, bool, const PressSnapshot &) {}, {}));
     made.push_back(hooks.create_motion_hook([](int, int) {}));
-    made.push_back(hooks.create_keyboard_hook([](Key) {}));
+    made.push_back(hooks.create_keyboard_hook([](Key, const PressSnapshot &) {}, {}));
     for (const std::unique_ptr<InputHook> &hook : made) {
         EXPECT_TRUE(hook->can_start());
         EXPECT_FALSE(hook->start());

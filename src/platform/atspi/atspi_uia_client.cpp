@@ -1,5 +1,6 @@
 #include "atspi_uia_client.h"
 
+#include "accessibility_place.h"
 #include "atspi_backend.h"
 #include "glib_handles.h"
 #include "platform/platform_error.h"
@@ -79,12 +80,13 @@ void drain_messages()
 
 using AccessiblePtr = GObjectPtr<AtspiAccessible>;
 
-// An element with the point it was found at, which picks the line of a text.
+// An element with the point it was found at, which picks the line of a text, and the
+// coordinates that point is in (the screen's, or its window's for a native Wayland client).
 class AtspiElement : public UiaElement
 {
 public:
-    AtspiElement(AccessiblePtr accessible, QPoint point)
-        : accessible(std::move(accessible)), found_at(point)
+    AtspiElement(AccessiblePtr accessible, QPoint point, AtspiCoordType coords)
+        : accessible(std::move(accessible)), found_at(point), coords(coords)
     {
     }
     ~AtspiElement() override
@@ -94,10 +96,12 @@ public:
     }
     AtspiAccessible *get() const { return accessible.get(); }
     QPoint point() const { return found_at; }
+    AtspiCoordType coord_type() const { return coords; }
 
 private:
     AccessiblePtr accessible;
     QPoint found_at;
+    AtspiCoordType coords;
 };
 
 const AtspiElement &atspi_element(const UiaElement &element)
@@ -110,11 +114,11 @@ AtspiAccessible *accessible_of(const UiaElement &element)
     return atspi_element(element).get();
 }
 
-UiaElementPtr wrap(AccessiblePtr accessible, QPoint point)
+UiaElementPtr wrap(AccessiblePtr accessible, QPoint point, AtspiCoordType coords)
 {
     if (!accessible)
         return nullptr;
-    return std::make_shared<AtspiElement>(std::move(accessible), point);
+    return std::make_shared<AtspiElement>(std::move(accessible), point, coords);
 }
 
 qint64 monotonic_ms()
@@ -152,14 +156,14 @@ void refuse_gui_thread()
             QStringLiteral("アクセシビリティ情報は GUI スレッドからは参照できません"));
 }
 
-std::optional<QRect> screen_extents(AtspiAccessible *accessible)
+std::optional<QRect> extents(AtspiAccessible *accessible, AtspiCoordType coords)
 {
     const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
     if (!component)
         return std::nullopt;
     GErrorHolder error;
     const std::unique_ptr<AtspiRect, GFreeDeleter> rect(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+        atspi_component_get_extents(component.get(), coords, error.out()));
     if (error || !rect || rect->width <= 0 || rect->height <= 0)
         return std::nullopt;
     return QRect(rect->x, rect->y, rect->width, rect->height);
@@ -193,12 +197,12 @@ std::vector<AccessiblePtr> children_of(AtspiAccessible *accessible, int limit)
 // and answers a point, a menu bar's height (25 px) higher than it is drawn, and the first click
 // on Bold found the ruler beneath it. The root pane fills the GTK panel that holds it, so one of
 // its holder's size at another place is that stale origin.
-QPoint stale_offset(AtspiAccessible *holder, AtspiAccessible *child)
+QPoint stale_offset(AtspiAccessible *holder, AtspiAccessible *child, AtspiCoordType coords)
 {
     if (role_of(child) != ATSPI_ROLE_ROOT_PANE)
         return {};
-    const std::optional<QRect> outer = screen_extents(holder);
-    const std::optional<QRect> inner = screen_extents(child);
+    const std::optional<QRect> outer = extents(holder, coords);
+    const std::optional<QRect> inner = extents(child, coords);
     if (!outer || !inner || outer->size() != inner->size())
         return {};
     return inner->topLeft() - outer->topLeft();
@@ -206,14 +210,14 @@ QPoint stale_offset(AtspiAccessible *holder, AtspiAccessible *child)
 
 // The smallest child whose extents hold the point: the way to column headers, since
 // get_accessible_at_point stops at the table in both Qt and GTK.
-AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point)
+AccessiblePtr smallest_child_at(AtspiAccessible *container, QPoint point, AtspiCoordType coords)
 {
     AccessiblePtr best;
     qint64 best_area = 0;
     for (AccessiblePtr &child : children_of(container, MAX_SCANNED_CHILDREN)) {
-        std::optional<QRect> rect = screen_extents(child.get());
+        std::optional<QRect> rect = extents(child.get(), coords);
         if (rect && !rect->contains(point))
-            rect->translate(-stale_offset(container, child.get()));
+            rect->translate(-stale_offset(container, child.get(), coords));
         if (!rect || !rect->contains(point))
             continue;
         const qint64 area = qint64(rect->width()) * rect->height();
@@ -289,9 +293,10 @@ bool may_hold_a_menu(AtspiRole role)
 // Keeps the smallest showing menu part whose extents hold the point.
 struct SmallestMenuPart
 {
+    explicit SmallestMenuPart(AtspiCoordType coords) : coords(coords) {}
     void consider(AtspiAccessible *part, QPoint point)
     {
-        const std::optional<QRect> rect = screen_extents(part);
+        const std::optional<QRect> rect = extents(part, coords);
         if (!rect || !rect->contains(point))
             return;
         const qint64 area = qint64(rect->width()) * rect->height();
@@ -300,6 +305,7 @@ struct SmallestMenuPart
             area_of_best = area;
         }
     }
+    const AtspiCoordType coords;
     AccessiblePtr best;
     qint64 area_of_best = 0;
 };
@@ -364,7 +370,7 @@ bool collect_menu_parts(AtspiAccessible *window, QPoint point, SmallestMenuPart 
             continue;
         GErrorHolder error;
         const AccessiblePtr item(atspi_component_get_accessible_at_point(
-            component.get(), point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+            component.get(), point.x(), point.y(), found.coords, error.out()));
         if (!error && item && item.get() != menu.get())
             found.consider(item.get(), point);
     }
@@ -403,9 +409,10 @@ void walk_to_menu_parts(AtspiAccessible *window, QPoint point, SmallestMenuPart 
 // menus of a menu bar below their menu items rather than among its windows, so a popup window
 // of its own on the screen is not a window of the application on the bus; and LibreOffice's
 // menu of a menu bar has the extents of its title, its items those of the popup.
-AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint point)
+AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint point,
+                           AtspiCoordType coords)
 {
-    SmallestMenuPart found;
+    SmallestMenuPart found(coords);
     for (const AccessiblePtr &window : windows) {
         if (!collect_menu_parts(window.get(), point, found))
             walk_to_menu_parts(window.get(), point, found);
@@ -414,20 +421,23 @@ AccessiblePtr open_menu_at(const std::vector<AccessiblePtr> &windows, QPoint poi
 }
 
 // The showing top-level windows of the applications of one process that hold the point; the
-// one inside the X frame and smallest is taken, since a dialog lies over its main window. A
-// popup frame that holds none of them is an open menu below one of them, or nothing known: the
-// window beneath the popup is not what was clicked.
+// one that matches the desktop's frame and is smallest is taken, since a dialog lies over its
+// main window. A window matches when the frame holds it (X11), or when it holds the frame: a
+// native Wayland window's extents take in its client-side shadow, and every window of the
+// process counts from its own corner, so only the size tells them apart. A popup frame that
+// holds none of them is an open menu below one of them, or nothing known: the window beneath
+// the popup is not what was clicked.
 AccessiblePtr window_at(const std::vector<AccessiblePtr> &windows, QPoint point,
-                        const std::optional<QRect> &frame, bool popup)
+                        const std::optional<QRect> &frame, bool popup, AtspiCoordType coords)
 {
     AccessiblePtr best;
     bool best_inside = false;
     qint64 best_area = 0;
     for (const AccessiblePtr &window : windows) {
-        const std::optional<QRect> rect = screen_extents(window.get());
+        const std::optional<QRect> rect = extents(window.get(), coords);
         if (!rect || !rect->contains(point) || !is_showing(window.get()))
             continue;
-        const bool inside = frame && frame->contains(*rect);
+        const bool inside = frame && (frame->contains(*rect) || rect->contains(*frame));
         const qint64 area = qint64(rect->width()) * rect->height();
         if (!best || (inside && !best_inside) || (inside == best_inside && area < best_area)) {
             best.reset(static_cast<AtspiAccessible *>(g_object_ref(window.get())));
@@ -436,7 +446,7 @@ AccessiblePtr window_at(const std::vector<AccessiblePtr> &windows, QPoint point,
         }
     }
     if (popup && !best_inside)
-        return open_menu_at(windows, point);
+        return open_menu_at(windows, point, coords);
     return best;
 }
 
@@ -458,7 +468,7 @@ bool is_unbuilt(AtspiAccessible *accessible)
 
 // The deepest element at the point; the point moves with it into a subtree reported elsewhere
 // than it is drawn (stale_offset), in that subtree's terms.
-AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point)
+AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point, AtspiCoordType coords)
 {
     for (int depth = 0; depth < MAX_DEPTH; ++depth) {
         AccessiblePtr child;
@@ -466,8 +476,8 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point)
                 atspi_accessible_get_component_iface(current.get()));
             component) {
             GErrorHolder error;
-            child.reset(atspi_component_get_accessible_at_point(
-                component.get(), point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, error.out()));
+            child.reset(atspi_component_get_accessible_at_point(component.get(), point.x(),
+                                                                point.y(), coords, error.out()));
             if (error)
                 fail(QStringLiteral("座標の要素を取得できません"), error);
         }
@@ -475,10 +485,10 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point)
         if (child && child.get() != current.get() && !is_showing(child.get()))
             child.reset();
         if (!child || child.get() == current.get())
-            child = smallest_child_at(current.get(), point);
+            child = smallest_child_at(current.get(), point, coords);
         if (!child || child.get() == current.get())
             break;
-        point += stale_offset(current.get(), child.get());
+        point += stale_offset(current.get(), child.get(), coords);
         current = std::move(child);
         keep_connections_private();
     }
@@ -488,7 +498,7 @@ AccessiblePtr deepest_at(AccessiblePtr current, QPoint &point)
 // The line of a text under a point: a text view holds a whole document, of which the clicked
 // line is what was clicked. A text of one short line is taken whole, wherever the point lies
 // (a field clicked beside its text); of a longer one, nothing but that line.
-QString text_at(AtspiText *text, QPoint point)
+QString text_at(AtspiText *text, QPoint point, AtspiCoordType coords)
 {
     GErrorHolder error;
     const int count = atspi_text_get_character_count(text, error.out());
@@ -497,8 +507,8 @@ QString text_at(AtspiText *text, QPoint point)
     if (count <= 0)
         return {};
     GErrorHolder offset_error;
-    const int offset = atspi_text_get_offset_at_point(text, point.x(), point.y(),
-                                                      ATSPI_COORD_TYPE_SCREEN, offset_error.out());
+    const int offset =
+        atspi_text_get_offset_at_point(text, point.x(), point.y(), coords, offset_error.out());
     if (!offset_error && offset >= 0 && offset < count) {
         GErrorHolder line_error;
         const std::unique_ptr<AtspiTextRange, void (*)(AtspiTextRange *)> line(
@@ -556,17 +566,22 @@ UiaElementPtr AtspiUiaClient::element_from_point(int x, int y)
     // reached over them named the program ("torebina").
     if (!pid || *pid == QCoreApplication::applicationPid())
         return nullptr;
-    return element_in(*pid, QPoint(x, y), windows->window_rect(*top), windows->is_popup(*top));
+    const AccessibilityPlace place = accessibility_place(QPoint(x, y), windows->window_rect(*top),
+                                                         windows->accessibility_origin(*top));
+    return element_in(*pid, place.point, place.frame, windows->is_popup(*top),
+                      place.window_coordinates ? ATSPI_COORD_TYPE_WINDOW
+                                               : ATSPI_COORD_TYPE_SCREEN);
 }
 
 UiaElementPtr AtspiUiaClient::element_in_application(qint64 pid, int x, int y)
 {
     refuse_gui_thread();
-    return element_in(pid, QPoint(x, y), std::nullopt, false);
+    return element_in(pid, QPoint(x, y), std::nullopt, false, ATSPI_COORD_TYPE_SCREEN);
 }
 
 UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
-                                         const std::optional<QRect> &frame, bool popup)
+                                         const std::optional<QRect> &frame, bool popup,
+                                         AtspiCoordType coords)
 {
     const std::lock_guard lock(atspi_mutex());
     drain_messages();
@@ -581,7 +596,7 @@ UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
         for (AccessiblePtr &window : children_of(app.get(), MAX_SCANNED_CHILDREN))
             windows_of_pid.push_back(std::move(window));
     }
-    AccessiblePtr window = window_at(windows_of_pid, point, frame, popup);
+    AccessiblePtr window = window_at(windows_of_pid, point, frame, popup, coords);
     if (!window)
         return nullptr;
     // An application that has just been announced may still be building its tree: its window
@@ -592,15 +607,15 @@ UiaElementPtr AtspiUiaClient::element_in(qint64 pid, QPoint point,
                                 ? 0
                                 : it->second + TREE_WAIT_MS;
     QPoint at = point;
-    AccessiblePtr deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at);
+    AccessiblePtr deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at, coords);
     while (is_unbuilt(deepest.get()) && monotonic_ms() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(TREE_POLL_MS));
         drain_messages();
         atspi_accessible_clear_cache(window.get());
         at = point;
-        deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at);
+        deepest = deepest_at(AccessiblePtr(g_object_ref(window.get())), at, coords);
     }
-    return wrap(std::move(deepest), at);
+    return wrap(std::move(deepest), at, coords);
 }
 
 bool AtspiUiaClient::announce_to(AtspiAccessible *application, qint64 pid)
@@ -653,7 +668,8 @@ UiaElementPtr AtspiUiaClient::parent(const UiaElement &element)
     AccessiblePtr parent(atspi_accessible_get_parent(accessible_of(element), error.out()));
     if (error)
         fail(QStringLiteral("親要素を取得できません"), error);
-    return wrap(std::move(parent), atspi_element(element).point());
+    return wrap(std::move(parent), atspi_element(element).point(),
+                atspi_element(element).coord_type());
 }
 
 QStringList AtspiUiaClient::text_list(const UiaElement &element)
@@ -671,7 +687,8 @@ QStringList AtspiUiaClient::text_list(const UiaElement &element)
     if (error || role == ATSPI_ROLE_PASSWORD_TEXT)
         return texts;
     if (const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible)); text) {
-        const QString content = text_at(text.get(), atspi_element(element).point());
+        const QString content = text_at(text.get(), atspi_element(element).point(),
+                                          atspi_element(element).coord_type());
         if (content != name)
             texts.append(content);
     }
@@ -703,7 +720,8 @@ std::optional<QString> AtspiUiaClient::legacy_value(const UiaElement &element)
         if (error || role == ATSPI_ROLE_PASSWORD_TEXT)
             return std::nullopt;
         if (const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible)); text)
-            return text_at(text.get(), atspi_element(element).point());
+            return text_at(text.get(), atspi_element(element).point(),
+                                          atspi_element(element).coord_type());
     }
     return std::nullopt;
 }

@@ -12,7 +12,7 @@
 
 // The accessibility client over AT-SPI (libatspi). The accessibility tree has no stacking
 // order, so the element at a point is searched only in the application that owns the topmost
-// X window there. libatspi is not thread-safe: every call into it holds one process-wide lock,
+// window there. libatspi is not thread-safe: every call into it holds one process-wide lock,
 // and its incoming bus messages are handled under that lock too (see the constructor).
 // Must not run on the GUI thread: the program's own widgets answer from there, so looking them
 // up from it waits for itself (measured: 11 s, then nothing).
@@ -49,9 +49,10 @@ public:
     std::optional<QString> window_text(const UiaElement &element) override;
 
 private:
-    // frame: the topmost window's rectangle at the point; popup: that window is a popup.
+    // frame: the topmost window's rectangle at the point; popup: that window is a popup; point
+    // and frame in coords (the window's own for a native Wayland client).
     UiaElementPtr element_in(qint64 pid, QPoint point, const std::optional<QRect> &frame,
-                             bool popup);
+                             bool popup, AtspiCoordType coords);
 
     // Announces one application unless done before; true when this asked it.
     bool announce_to(AtspiAccessible *application, qint64 pid);

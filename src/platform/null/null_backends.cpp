@@ -16,7 +16,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<InputHook> NullInputHooks::create_mouse_hook(ClickCallback)
+std::unique_ptr<InputHook> NullInputHooks::create_mouse_hook(ClickCallback, const PressGrab &)
 {
     return std::make_unique<NullInputHook>();
 }
@@ -26,7 +26,7 @@ std::unique_ptr<InputHook> NullInputHooks::create_motion_hook(MotionCallback)
     return std::make_unique<NullInputHook>();
 }
 
-std::unique_ptr<InputHook> NullInputHooks::create_keyboard_hook(KeyCallback)
+std::unique_ptr<InputHook> NullInputHooks::create_keyboard_hook(KeyCallback, const PressGrab &)
 {
     return std::make_unique<NullInputHook>();
 }
@@ -66,4 +66,9 @@ void NullFileOpener::open(const QString &, Callback done)
     QTimer::singleShot(0, [done = std::move(done)] {
         done(OpenOutcome::NoOpener, QStringLiteral("ファイルを開く機能がありません"));
     });
+}
+
+QString NullDesktopSetup::install_extension()
+{
+    throw PlatformError(QStringLiteral("このデスクトップに入れる拡張機能はありません"));
 }

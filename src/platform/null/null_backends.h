@@ -2,6 +2,7 @@
 
 #include "platform/cursor_position.h"
 #include "platform/cursor_source.h"
+#include "platform/desktop_setup.h"
 #include "platform/file_opener.h"
 #include "platform/input_hooks.h"
 #include "platform/ocr_engine.h"
@@ -24,9 +25,9 @@ class NullInputHooks : public InputHooks
 {
 public:
     bool available() const override { return false; }
-    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback) override;
+    std::unique_ptr<InputHook> create_mouse_hook(ClickCallback, const PressGrab &) override;
     std::unique_ptr<InputHook> create_motion_hook(MotionCallback) override;
-    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback) override;
+    std::unique_ptr<InputHook> create_keyboard_hook(KeyCallback, const PressGrab &) override;
 };
 
 class NullScreenGrabber : public ScreenGrabber
@@ -65,6 +66,14 @@ class NullOcrEngine : public OcrEngine
 public:
     bool available() const override { return false; }
     QString recognize(const QImage &) override { return {}; }
+};
+
+// An X11 session, or a desktop the program can do nothing for.
+class NullDesktopSetup : public DesktopSetup
+{
+public:
+    Need need() const override { return Need::Nothing; }
+    QString install_extension() override;
 };
 
 class NullCursorSource : public CursorSource

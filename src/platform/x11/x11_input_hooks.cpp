@@ -284,7 +284,7 @@ private:
         if (!button)
             return;
         on_click(event.u.keyButtonPointer.rootX, event.u.keyButtonPointer.rootY, *button,
-                 type == ButtonPress);
+                 type == ButtonPress, PressSnapshot());
     }
 
     ClickCallback on_click;
@@ -351,7 +351,7 @@ private:
             if (cookie->evtype == XI_RawKeyPress && !stopping) {
                 const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
                 const KeySym sym = XkbKeycodeToKeysym(display.get(), KeyCode(raw->detail), 0, 0);
-                on_key(sym == XK_F8 ? Key::F8 : Key::Other);
+                on_key(sym == XK_F8 ? Key::F8 : Key::Other, PressSnapshot());
             }
             XFreeEventData(display.get(), cookie);
         }
@@ -366,7 +366,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<InputHook> X11InputHooks::create_mouse_hook(ClickCallback on_click)
+std::unique_ptr<InputHook> X11InputHooks::create_mouse_hook(ClickCallback on_click,
+                                                            const PressGrab &)
 {
     return std::make_unique<HookThread>(std::make_unique<RecordMouseHook>(std::move(on_click)));
 }
@@ -376,7 +377,8 @@ std::unique_ptr<InputHook> X11InputHooks::create_motion_hook(MotionCallback on_m
     return std::make_unique<HookThread>(std::make_unique<RecordMotionHook>(std::move(on_motion)));
 }
 
-std::unique_ptr<InputHook> X11InputHooks::create_keyboard_hook(KeyCallback on_key)
+std::unique_ptr<InputHook> X11InputHooks::create_keyboard_hook(KeyCallback on_key,
+                                                               const PressGrab &)
 {
     return std::make_unique<HookThread>(std::make_unique<RawKeyboardHook>(std::move(on_key)));
 }
