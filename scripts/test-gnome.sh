@@ -8,7 +8,7 @@
 # --without-extension. The command sees WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (Xwayland),
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP=GNOME and the session bus; the shell's Eval and
 # Screenshot services answer it (see tests/gnome/test-helper@torebina). The command sees a /tmp
-# of the session's own (below): what it runs and reads must lie elsewhere.
+# of the session's own (below): what it runs and reads must lie elsewhere, or in this clone.
 #
 # The session runs in a PID namespace of its own: the shell, Xwayland and whatever the session
 # bus started on demand end with it, and nothing outside it is touched. It has a /tmp of its own
@@ -27,7 +27,21 @@ if [[ "${1:-}" == "--inside" ]]; then
   shift 2
   # Held open, the extension's folder stays readable once the new /tmp hides it.
   exec 3<"$extension" 4<"$helper"
+  # A clone in /tmp would vanish with it: its top folder there is put back at the same path.
+  root=$(cd "$here/.." && pwd -P)
+  carried=""
+  if [[ $root == /tmp/?* ]]; then
+    carried=${root#/tmp/}
+    carried=/tmp/${carried%%/*}
+    exec 5<"$carried"
+  fi
   mount -t tmpfs -o mode=1777 torebina-gnome /tmp || exit 1
+  if [[ -n $carried ]]; then
+    mkdir -p "$carried"
+    # Not canonicalized: the link's target names the path that now lies in the new /tmp.
+    mount --no-canonicalize --bind /proc/self/fd/5 "$carried" || exit 1
+    exec 5<&-
+  fi
   # Mutter wants the sockets' folder shared, as a system's is.
   mkdir -m 1777 /tmp/.X11-unix
   session=$(mktemp -d /tmp/torebina-gnome.XXXXXX)
