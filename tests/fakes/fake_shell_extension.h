@@ -44,10 +44,11 @@ public:
             g_dbus_connection_register_object(connection, SHELL_RECORDER_PATH, node->interfaces[0],
                                               &vtable, this, nullptr, nullptr);
             {
+                // Under the lock: once it is free the constructor may return and end both.
                 const std::lock_guard lock(started_mutex);
                 up = true;
+                started.notify_all();
             }
-            started.notify_all();
             g_main_loop_run(loop);
             g_main_context_pop_thread_default(context);
         });
