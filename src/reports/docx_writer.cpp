@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -114,12 +115,6 @@ std::optional<ImageKind> image_kind(const QByteArray &format)
     return std::nullopt;
 }
 
-quint32 big_endian_32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
-}
-
 // Every record image is a PNG: its size is in the first chunk, so the image reader and its
 // format probing are left out for those.
 std::optional<QSize> png_header_size(const QByteArray &bytes)
@@ -127,8 +122,8 @@ std::optional<QSize> png_header_size(const QByteArray &bytes)
     static const char signature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
     if (bytes.size() < 24 || std::memcmp(bytes.constData(), signature, 16) != 0)
         return std::nullopt;
-    const quint32 width = big_endian_32(bytes.constData() + 16);
-    const quint32 height = big_endian_32(bytes.constData() + 20);
+    const quint32 width = qFromBigEndian<quint32>(bytes.constData() + 16);
+    const quint32 height = qFromBigEndian<quint32>(bytes.constData() + 20);
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return std::nullopt;
     return QSize(int(width), int(height));

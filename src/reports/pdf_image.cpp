@@ -3,6 +3,7 @@
 #include "report_error.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -20,12 +21,6 @@ const QByteArray SIGNATURE = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
 {
     throw ReportError(path + QStringLiteral(": PNG 画像として読めません (") + reason +
                       QStringLiteral(")"));
-}
-
-quint32 big_endian_32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
 }
 
 struct PngChunks
@@ -77,8 +72,8 @@ void read_header(const QString &path, const QByteArray &data, PngChunks &png)
 {
     if (data.size() != 13)
         fail(path, QStringLiteral("IHDR チャンクがありません"));
-    const quint32 w = big_endian_32(data.constData());
-    const quint32 h = big_endian_32(data.constData() + 4);
+    const quint32 w = qFromBigEndian<quint32>(data.constData());
+    const quint32 h = qFromBigEndian<quint32>(data.constData() + 4);
     png.bit_depth = quint8(data[8]);
     png.color_type = quint8(data[9]);
     png.interlaced = data[12] == 1;
@@ -100,12 +95,12 @@ PngChunks read_chunks(const QString &path, const QByteArray &bytes)
     while (true) {
         if (bytes.size() - pos < 12)
             fail(path, QStringLiteral("ファイルが途中で切れています"));
-        const quint32 length = big_endian_32(bytes.constData() + pos);
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + pos);
         if (length > quint32(bytes.size() - pos - 12))
             fail(path, QStringLiteral("ファイルが途中で切れています"));
         const QByteArray type = bytes.mid(pos + 4, 4);
         const char *data = bytes.constData() + pos + 8;
-        const quint32 stored_crc = big_endian_32(data + length);
+        const quint32 stored_crc = qFromBigEndian<quint32>(data + length);
         const uLong crc =
             crc32(crc32(0, nullptr, 0),
                   reinterpret_cast<const Bytef *>(bytes.constData() + pos + 4), uInt(length + 4));
@@ -146,7 +141,7 @@ PngChunks read_chunks_before_data(const QString &path, QFile &file)
         fail(path, QStringLiteral("PNG の署名がありません"));
     if (head.size() < 8 + 8 + 13 + 4)
         fail(path, QStringLiteral("ファイルが途中で切れています"));
-    if (head.mid(12, 4) != "IHDR" || big_endian_32(head.constData() + 8) != 13)
+    if (head.mid(12, 4) != "IHDR" || qFromBigEndian<quint32>(head.constData() + 8) != 13)
         fail(path, QStringLiteral("IHDR チャンクがありません"));
     PngChunks png;
     read_header(path, head.mid(16, 13), png);
@@ -154,7 +149,7 @@ PngChunks read_chunks_before_data(const QString &path, QFile &file)
         const QByteArray chunk_head = file.read(8);
         if (chunk_head.size() < 8)
             fail(path, QStringLiteral("ファイルが途中で切れています"));
-        const quint32 length = big_endian_32(chunk_head.constData());
+        const quint32 length = qFromBigEndian<quint32>(chunk_head.constData());
         const QByteArray type = chunk_head.mid(4);
         if (type == "IDAT" || type == "IEND")
             return png;
