@@ -17,7 +17,8 @@
 # One stage's tests run at a time, and the sanitizer builds run beneath them at a lower
 # priority: most tests spend their time waiting for a program or a window, and the compilers
 # take the idle cores without slowing what the tests time. Builds use Ninja, precompiled
-# headers and ccache, whose cache lies outside the clone and serves every clone on the machine.
+# headers, unity builds (CMakeLists) and ccache, whose cache lies outside the clone and serves
+# every clone on the machine.
 #   scripts/test.sh          what CI runs
 #   scripts/test.sh --plain  the plain stage alone, for every day
 set -euo pipefail
