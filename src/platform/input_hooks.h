@@ -5,6 +5,7 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class MouseButton
 {
@@ -13,6 +14,28 @@ enum class MouseButton
     Middle,
     Extra
 };
+
+// A button as X11 numbers them, which Clutter, and so GNOME's shell, keeps: 1 left, 2 middle,
+// 3 right, 4 to 7 the wheel's steps, which are no clicks, 8 and up the extra buttons; 0 is none.
+inline std::optional<MouseButton> mouse_button_from_number(unsigned int button)
+{
+    switch (button) {
+    case 1:
+        return MouseButton::Left;
+    case 2:
+        return MouseButton::Middle;
+    case 3:
+        return MouseButton::Right;
+    case 0:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return std::nullopt;
+    default:
+        return MouseButton::Extra;
+    }
+}
 enum class Key
 {
     F8,

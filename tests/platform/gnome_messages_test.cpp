@@ -147,9 +147,8 @@ TEST(GnomeMessages, WindowsAndWhereTheirToolkitsCountFrom)
     EXPECT_FALSE(popup->wayland);
     EXPECT_TRUE(popup->popup);
 
-    GVariant *none = g_variant_ref_sink(
-        g_variant_new("(bt(iiii)(iiii)ubb)", FALSE, guint64(0), 0, 0, 0, 0, 0, 0, 0, 0, 0u, FALSE,
-                      FALSE));
+    GVariant *none = g_variant_ref_sink(g_variant_new("(bt(iiii)(iiii)ubb)", FALSE, guint64(0), 0,
+                                                      0, 0, 0, 0, 0, 0, 0, 0u, FALSE, FALSE));
     EXPECT_FALSE(read_window(none));
     g_variant_unref(none);
     GVariant *wrong = g_variant_ref_sink(g_variant_new("(ii)", 1, 2));
@@ -263,16 +262,20 @@ TEST(GnomeSession, TheWindowGoesThroughXwaylandWhenItCan)
     }
 }
 
-TEST(GnomeSession, ButtonsAndShellVersions)
+// X11 and GNOME's shell number the buttons alike.
+TEST(MouseButtons, NumberedAsOnX11AndInGnomeShell)
 {
-    EXPECT_EQ(mouse_button_from_clutter(1), MouseButton::Left);
-    EXPECT_EQ(mouse_button_from_clutter(2), MouseButton::Middle);
-    EXPECT_EQ(mouse_button_from_clutter(3), MouseButton::Right);
-    EXPECT_EQ(mouse_button_from_clutter(4), std::nullopt);
-    EXPECT_EQ(mouse_button_from_clutter(7), std::nullopt);
-    EXPECT_EQ(mouse_button_from_clutter(8), MouseButton::Extra);
-    EXPECT_EQ(mouse_button_from_clutter(0), std::nullopt);
+    const std::pair<unsigned int, std::optional<MouseButton>> cases[] = {
+        {0, std::nullopt},       {1, MouseButton::Left}, {2, MouseButton::Middle},
+        {3, MouseButton::Right}, {4, std::nullopt},      {5, std::nullopt},
+        {6, std::nullopt},       {7, std::nullopt},      {8, MouseButton::Extra},
+        {9, MouseButton::Extra}};
+    for (const auto &[number, button] : cases)
+        EXPECT_EQ(mouse_button_from_number(number), button) << number;
+}
 
+TEST(GnomeSession, ShellVersions)
+{
     QString why;
     EXPECT_EQ(extension_flavour_for("GNOME Shell 43.9\n", &why), "43");
     EXPECT_EQ(extension_flavour_for("GNOME Shell 44.0", &why), "43");

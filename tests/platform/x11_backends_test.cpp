@@ -335,15 +335,4 @@ TEST_F(X11Backends, CursorPositionFollowsThePointer)
     EXPECT_EQ(cursor->query(), QPoint(123, 45));
 }
 
-TEST(X11ButtonMapping, WheelStepsAreNoClicks)
-{
-    EXPECT_EQ(mouse_button_from_x11(1), MouseButton::Left);
-    EXPECT_EQ(mouse_button_from_x11(2), MouseButton::Middle);
-    EXPECT_EQ(mouse_button_from_x11(3), MouseButton::Right);
-    for (unsigned int wheel : {4u, 5u, 6u, 7u})
-        EXPECT_EQ(mouse_button_from_x11(wheel), std::nullopt);
-    EXPECT_EQ(mouse_button_from_x11(8), MouseButton::Extra);
-    EXPECT_EQ(mouse_button_from_x11(9), MouseButton::Extra);
-}
-
 } // namespace

@@ -89,7 +89,7 @@ public:
                                                  const PressGrab &grab) override
     {
         auto handler = [on_click = std::move(on_click)](const ShellReport &report) {
-            if (const std::optional<MouseButton> button = mouse_button_from_clutter(report.button))
+            if (const std::optional<MouseButton> button = mouse_button_from_number(report.button))
                 on_click(report.position.x(), report.position.y(), *button, true,
                          snapshot_of(report));
         };
@@ -291,26 +291,6 @@ std::optional<WindowPlatform> window_platform_for(bool gnome, const QString &qpa
     if (!shell_display.isEmpty())
         return WindowPlatform{QStringLiteral("xcb"), shell_display, shell_xauthority};
     return WindowPlatform{QStringLiteral("wayland"), QString(), QString()};
-}
-
-std::optional<MouseButton> mouse_button_from_clutter(quint32 button)
-{
-    switch (button) {
-    case 1:
-        return MouseButton::Left;
-    case 2:
-        return MouseButton::Middle;
-    case 3:
-        return MouseButton::Right;
-    case 0:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return std::nullopt;
-    default:
-        return MouseButton::Extra;
-    }
 }
 
 GnomeProbe gnome_backends(std::shared_ptr<ShellLink> link)

@@ -60,5 +60,3 @@ std::optional<WindowPlatform> window_platform_for(bool gnome, const QString &qpa
                                                   const QString &shell_display,
                                                   const QString &shell_xauthority);
 
-// Mouse buttons as Clutter numbers them, which is X's numbering.
-std::optional<MouseButton> mouse_button_from_clutter(quint32 button);

@@ -17,25 +17,6 @@
 #include <unistd.h>
 #include <utility>
 
-std::optional<MouseButton> mouse_button_from_x11(unsigned int button)
-{
-    switch (button) {
-    case 1:
-        return MouseButton::Left;
-    case 2:
-        return MouseButton::Middle;
-    case 3:
-        return MouseButton::Right;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return std::nullopt;
-    default:
-        return MouseButton::Extra;
-    }
-}
-
 namespace {
 
 // One X connection that a hook thread watches, and what the thread does with its events.
@@ -280,7 +261,7 @@ public:
 private:
     void deliver(int type, const xEvent &event) override
     {
-        const std::optional<MouseButton> button = mouse_button_from_x11(event.u.u.detail);
+        const std::optional<MouseButton> button = mouse_button_from_number(event.u.u.detail);
         if (!button)
             return;
         on_click(event.u.keyButtonPointer.rootX, event.u.keyButtonPointer.rootY, *button,
