@@ -5,11 +5,17 @@
 
 std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour)
 {
+    return wait_for_toggle_in([&] { return screen.grab(); }, colour, DEADLINE_MS);
+}
+
+std::optional<QRect> wait_for_toggle_in(const std::function<QImage()> &grab, QRgb colour,
+                                        int timeout_ms)
+{
     std::optional<QRect> found;
     std::optional<QRect> previous;
     wait_until(
         [&] {
-            const QImage image = screen.grab();
+            const QImage image = grab();
             std::optional<QRect> bounds = colour_bounds(image, colour, image.rect());
             // The button is 90 x 32 logical pixels; a stray pixel of the colour is not it, and
             // a grab in the middle of a repaint may hold only part of it.
@@ -20,7 +26,7 @@ std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour)
             previous = bounds;
             return found.has_value();
         },
-        DEADLINE_MS);
+        timeout_ms);
     return found;
 }
 

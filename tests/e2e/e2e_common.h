@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -48,6 +50,9 @@ inline QRect click_box(QPoint point)
 // the same in two grabs in a row: found by its colour so that it is found at any display scale.
 // The bounds of its fill, which leave out its border.
 std::optional<QRect> wait_for_toggle(Screen &screen, QRgb colour);
+// The same on the pictures that grab takes.
+std::optional<QRect> wait_for_toggle_in(const std::function<QImage()> &grab, QRgb colour,
+                                        int timeout_ms);
 
 // A screenshot taken once region has looked the same in two grabs in a row and, when framed_box
 // is given, once the frame outlines that box.

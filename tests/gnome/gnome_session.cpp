@@ -1,6 +1,7 @@
 #include "gnome/gnome_session.h"
 
 #include "desktop/child_process.h"
+#include "e2e/e2e_common.h"
 #include "e2e/screen_check.h"
 
 #include <QDir>
@@ -218,21 +219,8 @@ bool RemoteInput::key(quint32 keysym)
 
 std::optional<QRect> wait_for_colour_block(GnomeShell &shell, QRgb colour, int timeout_ms)
 {
-    std::optional<QRect> found;
-    std::optional<QRect> previous;
-    wait_until(
-        [&] {
-            const QImage image = shell.screenshot(QRect(0, 0, 1920, 1080));
-            std::optional<QRect> bounds = colour_bounds(image, colour, image.rect());
-            if (bounds && (bounds->width() < 60 || bounds->height() < 20))
-                bounds.reset();
-            if (bounds && bounds == previous)
-                found = bounds;
-            previous = bounds;
-            return found.has_value();
-        },
-        timeout_ms);
-    return found;
+    return wait_for_toggle_in([&] { return shell.screenshot(QRect(0, 0, 1920, 1080)); }, colour,
+                              timeout_ms);
 }
 
 GtkFixture::GtkFixture(bool wayland, const QString &title)
