@@ -251,29 +251,35 @@ TEST(GnomeSetup, WithoutTheExtensionTheWindowOffersItAndTheButtonInstallsIt)
         QStringLiteral("GNOME (Wayland) で記録するには専用の拡張機能が必要です。"
                        "[拡張機能を入れる] で入れると、次回のログインから有効になります。");
     QStringList labels;
-    const auto status_shows = [&](const QString &text) {
+    const auto status_shows = [&](const QString &text, int timeout_ms = DEADLINE_MS) {
         return wait_until(
             [&] {
                 const AccessiblePtr app = application_of(program.process_id());
                 labels = app ? names_of(app.get(), ATSPI_ROLE_LABEL) : QStringList();
                 return labels.contains(text);
             },
-            DEADLINE_MS);
+            timeout_ms);
     };
     EXPECT_TRUE(status_shows(offer)) << labels.join(u'|').toStdString();
     const std::optional<QRect> button =
         wait_for_showing(program.process_id(), ATSPI_ROLE_PUSH_BUTTON,
                          QStringLiteral("拡張機能を入れる"), DEADLINE_MS);
     ASSERT_TRUE(button);
-    ASSERT_TRUE(input.click(centre(*button)));
 
     const QString installed =
         QDir::homePath() + QStringLiteral("/.local/share/gnome-shell/extensions/recorder@torebina");
-    EXPECT_TRUE(status_shows(
+    const QString done =
         QStringLiteral(
             "GNOME Shell の拡張機能を %1 に入れました。次回のログインから有効になります。")
-            .arg(installed)))
-        << labels.join(u'|').toStdString();
+            .arg(installed);
+    // Now and then the headless shell loses a click injected into an Xwayland window that has
+    // just shown (1 run in about 5 here): the button is pressed again until its outcome shows.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_TRUE(input.click(centre(*button)));
+        shown = status_shows(done, 5000);
+    }
+    EXPECT_TRUE(shown) << labels.join(u'|').toStdString();
     for (const char *name :
          {"metadata.json", "extension.js", "recorder.js", "org.torebina.ShellRecorder.xml"})
         EXPECT_TRUE(QFile::exists(installed + u'/' + QLatin1String(name))) << name;
