@@ -2,6 +2,9 @@
 #include "capture/uia_probe.h"
 #include "platform/atspi/atspi_backend.h"
 #include "platform/x11/x11_window_system.h"
+#ifdef TOREBINA_BENCH_FIXTURES
+#include "support/build_paths.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -32,7 +35,7 @@ void measure(UiaClient &client, const QMap<QString, QRect> &places)
 
 void run()
 {
-#ifndef FIXTURE_APP_PATH
+#ifndef TOREBINA_BENCH_FIXTURES
     std::printf("skipped: built without the tests' fixture window\n");
 #else
     if (qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -52,7 +55,7 @@ void run()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     fixture.setProcessEnvironment(environment);
-    fixture.start(QStringLiteral(FIXTURE_APP_PATH), {});
+    fixture.start(build_paths::fixture_app(), {});
     QMap<QString, QRect> places;
     bool ready = false;
     while (!ready && fixture.waitForReadyRead(15000)) {

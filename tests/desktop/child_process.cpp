@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "support/build_paths.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -143,7 +145,7 @@ namespace {
 QStringList fixture_command(const QStringList &extra_arguments)
 {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return QStringList{QStringLiteral(FIXTURE_APP_PATH)} + extra_arguments;
+    return QStringList{build_paths::fixture_app()} + extra_arguments;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/atspi/atspi_backend.h"
 #include "platform/posix/folder_lock.h"
 #include "platform/x11/x11_window_system.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ TEST_F(RecordsFolders, TheMenuEntrysOptionKeepsRecordsInTheDocumentsFolder)
 {
     const QString records = home.filePath(QStringLiteral("Documents/トレビナ"));
     TorebinaProcess app(home.path(), environment(),
-                        {QStringLiteral(TOREBINA_PATH), QStringLiteral("--documents")});
+                        {build_paths::torebina(), QStringLiteral("--documents")});
     ASSERT_TRUE(app.started());
     const ProgramUi ui(app.process_id());
     EXPECT_TRUE(ui.wait_for_status(NEW_START + folder_note(records)));
@@ -93,7 +94,7 @@ TEST_F(RecordsFolders, AFolderNamedOnTheCommandLineIsWhereRecordsAreReadAndWritt
     const QMap<QString, QString> home_before = snapshot(home.path());
     TorebinaProcess app(
         home.path(), environment(),
-        {QStringLiteral(TOREBINA_PATH), QStringLiteral("--folder"),
+        {build_paths::torebina(), QStringLiteral("--folder"),
          QStringLiteral("../") + QDir(elsewhere.path()).dirName() + QStringLiteral("/records")});
     ASSERT_TRUE(app.started());
     const ProgramUi ui(app.process_id());
@@ -115,7 +116,7 @@ TEST_F(RecordsFolders, AFolderThatIsAFileIsRefusedWithAMessageAndTouchesNothing)
     const QMap<QString, QString> elsewhere_before = snapshot(elsewhere.path());
     TorebinaProcess app(
         home.path(), environment(),
-        {QStringLiteral(TOREBINA_PATH), QStringLiteral("--folder"), file.fileName()});
+        {build_paths::torebina(), QStringLiteral("--folder"), file.fileName()});
     const ProgramUi box(app.process_id());
     EXPECT_TRUE(box.wait_for(ATSPI_ROLE_LABEL, [&](const QString &name) {
         return name.startsWith(QStringLiteral("記録フォルダを使用できません。")) &&
@@ -164,7 +165,7 @@ TEST_F(RecordsFolders, WithoutADisplayARefusedStartEndsAtOnceWithItsStatus)
         TorebinaProcess app(home.path(),
                             environment() + QStringList{QStringLiteral("DISPLAY="),
                                                         QStringLiteral("WAYLAND_DISPLAY=")},
-                            QStringList{QStringLiteral(TOREBINA_PATH)} + c.arguments);
+                            QStringList{build_paths::torebina()} + c.arguments);
         EXPECT_EQ(app.wait_for_exit(DEADLINE_MS), c.status);
         EXPECT_EQ(app.take_output(200), QStringList{c.line});
     }

@@ -1,5 +1,7 @@
 #include "torebina_process.h"
 
+#include "support/build_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -49,7 +51,7 @@ void TorebinaProcess::start(const QStringList &environment, const QStringList &c
     // TOREBINA_PROGRAM: another build of the program, for a benchmark's figures before a change.
     process = std::make_unique<ChildProcess>(
         command.isEmpty()
-            ? QStringList{qEnvironmentVariable("TOREBINA_PROGRAM", QStringLiteral(TOREBINA_PATH))}
+            ? QStringList{qEnvironmentVariable("TOREBINA_PROGRAM", build_paths::torebina())}
             : command,
         working_folder,
         platform_named ? environment

@@ -3,6 +3,7 @@
 #include "gnome/gnome_session.h"
 #include "platform/atspi/atspi_backend.h"
 #include "platform/null/null_backends.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,7 +296,7 @@ TEST(GnomeSetup, WithoutTheExtensionTheWindowOffersItAndTheButtonInstallsIt)
     // The same from the command line, which leaves at once.
     QString output;
     EXPECT_EQ(
-        run_command({QStringLiteral(TOREBINA_PATH), QStringLiteral("--install-gnome-extension")},
+        run_command({build_paths::torebina(), QStringLiteral("--install-gnome-extension")},
                     &output),
         0);
     EXPECT_TRUE(output.contains(QStringLiteral("次回のログインから有効になります")))
@@ -330,7 +331,7 @@ TEST(GnomeInstall, BeforeTheFirstLoginWithoutASessionBus)
     };
     QString output;
     EXPECT_EQ(
-        run({QStringLiteral(TOREBINA_PATH), QStringLiteral("--install-gnome-extension")}, &output),
+        run({build_paths::torebina(), QStringLiteral("--install-gnome-extension")}, &output),
         0);
     EXPECT_TRUE(output.contains(QStringLiteral("次回のログインから有効になります")))
         << output.toStdString();

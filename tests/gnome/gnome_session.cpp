@@ -3,6 +3,7 @@
 #include "desktop/child_process.h"
 #include "e2e/e2e_common.h"
 #include "e2e/screen_check.h"
+#include "support/build_paths.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -224,7 +225,7 @@ std::optional<QRect> wait_for_colour_block(GnomeShell &shell, QRgb colour, int t
 }
 
 GtkFixture::GtkFixture(bool wayland, const QString &title)
-    : process({QStringLiteral("gjs"), QStringLiteral(GTK_FIXTURE_PATH), title}, QDir::tempPath(),
+    : process({QStringLiteral("gjs"), build_paths::gtk_fixture(), title}, QDir::tempPath(),
               {wayland ? QStringLiteral("GDK_BACKEND=wayland") : QStringLiteral("GDK_BACKEND=x11")})
 {
     while (const std::optional<QString> line = process.read_line(30000)) {

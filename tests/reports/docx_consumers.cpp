@@ -1,5 +1,7 @@
 #include "docx_consumers.h"
 
+#include "support/build_paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -10,7 +12,7 @@ QJsonObject read_with_python_docx(const QString &docx_path)
     // Debian's python3: the first python3 on the PATH may not see Debian's modules.
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(REPORT_TEST_DATA "/read_docx.py"), docx_path});
+                 {build_paths::report_test_data() + QStringLiteral("/read_docx.py"), docx_path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         return {{QStringLiteral("error"),
                  QString::fromUtf8(python.readAllStandardError()) + python.errorString()}};

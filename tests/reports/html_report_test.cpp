@@ -2,6 +2,7 @@
 #include "fakes/fake_file_opener.h"
 #include "report_fixture.h"
 #include "reports/html_report.h"
+#include "support/build_paths.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
 
@@ -80,7 +81,7 @@ TEST(HtmlReport, FixtureHistoryGivesTheExpectedPage)
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_TRUE(bytes.endsWith("</html>")) << "no line end after the last line";
     expect_page_lines(file_lines("index.html"),
-                      file_lines(QStringLiteral(REPORT_TEST_DATA "/data/expected_index.html")));
+                      file_lines(build_paths::report_test_data() + QStringLiteral("/data/expected_index.html")));
 
     const QString script = QString::fromUtf8(bytes);
     for (const char *needle :

@@ -5,6 +5,7 @@
 #include "reports/pdf_image.h"
 #include "reports/pdf_report.h"
 #include "reports/report_error.h"
+#include "support/build_paths.h"
 #include "support/qt_print.h"
 #include "support/temp_cwd.h"
 
@@ -565,7 +566,7 @@ TEST(PdfReport, WithoutAJapaneseFontTheReportSaysWhy)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("FONTCONFIG_FILE", cwd.file("fonts.conf"));
     fixture.setProcessEnvironment(environment);
-    fixture.start(QStringLiteral(REPORT_FILES_FIXTURE), {cwd.path(), "pdf"});
+    fixture.start(build_paths::report_files_fixture(), {cwd.path(), "pdf"});
     ASSERT_TRUE(fixture.waitForFinished(60000));
     EXPECT_EQ(fixture.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(fixture.readAllStandardError())
