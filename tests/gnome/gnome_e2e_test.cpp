@@ -77,11 +77,24 @@ struct Program
     }
 
     // The pointer leaves the button after the click: its hover colour would hide the state.
+    // Now and then the headless shell loses a click injected into an Xwayland window that has
+    // just shown (as in the set-up test): the button is pressed again, up to three times, while
+    // it still shows the state before the click.
     bool press_toggle(Desktop &desktop, QRgb then)
     {
-        return toggle && desktop.input.click(centre(*toggle)) &&
-               desktop.input.move(centre(*toggle) + QPoint(0, 80)) &&
-               wait_for_colour_block(desktop.shell, then, DEADLINE_MS);
+        if (!toggle)
+            return false;
+        const QRgb before = then == STOP_RED ? START_GREEN : STOP_RED;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!desktop.input.click(centre(*toggle)) ||
+                !desktop.input.move(centre(*toggle) + QPoint(0, 80)))
+                return false;
+            if (wait_for_colour_block(desktop.shell, then, 10000))
+                return true;
+            if (!wait_for_colour_block(desktop.shell, before, 1000))
+                return false;
+        }
+        return false;
     }
     bool start(Desktop &desktop) { return press_toggle(desktop, STOP_RED); }
     bool stop(Desktop &desktop) { return press_toggle(desktop, START_GREEN); }
