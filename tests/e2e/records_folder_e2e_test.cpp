@@ -114,9 +114,8 @@ TEST_F(RecordsFolders, AFolderThatIsAFileIsRefusedWithAMessageAndTouchesNothing)
     file.close();
     const QMap<QString, QString> home_before = snapshot(home.path());
     const QMap<QString, QString> elsewhere_before = snapshot(elsewhere.path());
-    TorebinaProcess app(
-        home.path(), environment(),
-        {build_paths::torebina(), QStringLiteral("--folder"), file.fileName()});
+    TorebinaProcess app(home.path(), environment(),
+                        {build_paths::torebina(), QStringLiteral("--folder"), file.fileName()});
     const ProgramUi box(app.process_id());
     EXPECT_TRUE(box.wait_for(ATSPI_ROLE_LABEL, [&](const QString &name) {
         return name.startsWith(QStringLiteral("記録フォルダを使用できません。")) &&

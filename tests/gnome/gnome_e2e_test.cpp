@@ -308,10 +308,9 @@ TEST(GnomeSetup, WithoutTheExtensionTheWindowOffersItAndTheButtonInstallsIt)
 
     // The same from the command line, which leaves at once.
     QString output;
-    EXPECT_EQ(
-        run_command({build_paths::torebina(), QStringLiteral("--install-gnome-extension")},
-                    &output),
-        0);
+    EXPECT_EQ(run_command({build_paths::torebina(), QStringLiteral("--install-gnome-extension")},
+                          &output),
+              0);
     EXPECT_TRUE(output.contains(QStringLiteral("次回のログインから有効になります")))
         << output.toStdString();
 }
@@ -343,9 +342,8 @@ TEST(GnomeInstall, BeforeTheFirstLoginWithoutASessionBus)
         return process.wait_for_exit(DEADLINE_MS);
     };
     QString output;
-    EXPECT_EQ(
-        run({build_paths::torebina(), QStringLiteral("--install-gnome-extension")}, &output),
-        0);
+    EXPECT_EQ(run({build_paths::torebina(), QStringLiteral("--install-gnome-extension")}, &output),
+              0);
     EXPECT_TRUE(output.contains(QStringLiteral("次回のログインから有効になります")))
         << output.toStdString();
     EXPECT_TRUE(QFile::exists(

@@ -80,8 +80,9 @@ TEST(HtmlReport, FixtureHistoryGivesTheExpectedPage)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_TRUE(bytes.endsWith("</html>")) << "no line end after the last line";
-    expect_page_lines(file_lines("index.html"),
-                      file_lines(build_paths::report_test_data() + QStringLiteral("/data/expected_index.html")));
+    expect_page_lines(
+        file_lines("index.html"),
+        file_lines(build_paths::report_test_data() + QStringLiteral("/data/expected_index.html")));
 
     const QString script = QString::fromUtf8(bytes);
     for (const char *needle :
