@@ -29,7 +29,9 @@ struct PdfImage
 PdfImage describe_pdf_image(const QString &path);
 
 // A PNG whose samples a PDF can take as they are (grey, RGB or a palette without transparency,
-// not interlaced; what our captures are) keeps its own compressed stream, after a check that it
-// inflates to exactly its rows. Any other PNG is decoded and compressed anew, alpha apart.
+// not interlaced; what our captures are) keeps its own filtered rows, after a check that its
+// stream inflates to exactly them; a small picture's rows are compressed again at zlib's
+// default level when that makes them smaller. Any other PNG is decoded and compressed anew,
+// alpha apart.
 // Throws ReportError naming the file when it cannot be read or is damaged.
 PdfImage load_pdf_image(const QString &path);

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
 #include <png.h>
@@ -361,6 +362,31 @@ QImage noise(QSize size, QImage::Format format, quint32 seed)
     return image.convertToFormat(format);
 }
 
+// What a capture mostly holds: flat panels, frames and short runs of dark "glyphs", which zlib
+// compresses far better at its default level than at the capture writer's fastest.
+QImage window_like(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(240, 240, 240));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (x % 97 == 0 || y % 41 == 0)
+                image.setPixel(x, y, qRgb(160, 160, 170));
+            else if ((y % 41) > 12 && (y % 41) < 26 && ((x * 7 + y * 3) % 11) < 3)
+                image.setPixel(x, y, qRgb(20, 20, 30 + x % 5));
+        }
+    }
+    return image;
+}
+
+// The zlib stream of a PNG's image data inflated: its rows, each led by its filter byte.
+QByteArray inflated(const QByteArray &stream, qsizetype size)
+{
+    QByteArray prefixed(4, Qt::Uninitialized);
+    qToBigEndian(quint32(size), prefixed.data());
+    return qUncompress(prefixed + stream);
+}
+
 // Where an image that Poppler extracted differs from the PNG, in its colour or, as a soft mask,
 // in its alpha; empty when it does not.
 QString first_difference(const QImage &extracted, const QImage &source, bool alpha, int shift)
@@ -413,6 +439,8 @@ TEST(PdfReport, PicturesKeepThePngsPixels)
     const QSize size(61, 23);
     const Case cases[] = {
         {"RGB from the capture writer", *encode_png(noise(size, QImage::Format_RGB32, 1)), false},
+        {"RGB from the capture writer, compressed again", *encode_png(window_like({300, 80})),
+         false},
         {"RGB from Qt", qt_png(noise(size, QImage::Format_RGB32, 2)), false},
         {"palette", qt_png(palette), false},
         {"palette with transparency", qt_png(palette_alpha), true},
@@ -467,26 +495,61 @@ TEST(PdfReport, PicturesKeepThePngsPixels)
     }
 }
 
-TEST(PdfImage, TheCaptureWritersStreamIsTakenAsItIs)
+// The capture writer's stream is compressed again at zlib's default level for a small picture,
+// where it saves bytes, and taken as it is for a large one, where it would take long.
+TEST(PdfImage, SmallCapturesAreCompressedAgainLargeOnesTakenAsTheyAre)
 {
-    TempWorkingDirectory cwd;
-    const QByteArray png = *encode_png(noise({300, 40}, QImage::Format_RGB32, 9));
-    ASSERT_TRUE(write_bytes("a.png", png));
-    const PdfImage image = load_pdf_image("a.png");
-    EXPECT_EQ(image.colors, 3);
-    EXPECT_EQ(image.bits_per_component, 8);
-    EXPECT_FALSE(image.has_alpha);
-    // The IDAT chunks' data, as the file holds it.
-    QByteArray stream;
-    for (qsizetype idat = png.indexOf("IDAT"); idat > 4; idat = png.indexOf("IDAT", idat + 4)) {
-        const quint32 length = quint32(quint8(png[idat - 4])) << 24 |
-                               quint32(quint8(png[idat - 3])) << 16 |
-                               quint32(quint8(png[idat - 2])) << 8 | quint8(png[idat - 1]);
-        stream += png.mid(idat + 4, length);
+    enum Outcome
+    {
+        CompressedAgain,
+        TakenAsIs,
+        NeverLarger
+    };
+    struct Case
+    {
+        const char *name;
+        QImage image;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a click's box", window_like({120, 40}), CompressedAgain},
+        {"a window", window_like({800, 400}), CompressedAgain},
+        {"rows of more than a MiB", window_like({1920, 200}), TakenAsIs},
+        {"noise, which zlib cannot make smaller", noise({300, 40}, QImage::Format_RGB32, 9),
+         NeverLarger},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkingDirectory cwd;
+        const QByteArray png = *encode_png(c.image);
+        ASSERT_TRUE(write_bytes("a.png", png));
+        const PdfImage image = load_pdf_image("a.png");
+        EXPECT_EQ(image.colors, 3);
+        EXPECT_EQ(image.bits_per_component, 8);
+        EXPECT_FALSE(image.has_alpha);
+        EXPECT_TRUE(image.same_format(describe_pdf_image("a.png")));
+        // The IDAT chunks' data, as the file holds it.
+        QByteArray stream;
+        for (qsizetype idat = png.indexOf("IDAT"); idat > 4; idat = png.indexOf("IDAT", idat + 4)) {
+            stream += png.mid(idat + 4, qFromBigEndian<quint32>(png.constData() + idat - 4));
+        }
+        ASSERT_FALSE(stream.isEmpty());
+        switch (c.outcome) {
+        case CompressedAgain:
+            EXPECT_LT(image.samples.size(), stream.size() * 9 / 10);
+            break;
+        case TakenAsIs:
+            EXPECT_EQ(image.samples, stream);
+            break;
+        case NeverLarger:
+            EXPECT_LE(image.samples.size(), stream.size());
+            break;
+        }
+        const qsizetype rows = (1 + 3 * qsizetype(c.image.width())) * c.image.height();
+        const QByteArray expected = inflated(stream, rows);
+        ASSERT_EQ(expected.size(), rows);
+        EXPECT_TRUE(inflated(image.samples, rows) == expected) << "the same filtered rows";
     }
-    ASSERT_FALSE(stream.isEmpty());
-    EXPECT_EQ(image.samples, stream);
-    EXPECT_TRUE(image.same_format(describe_pdf_image("a.png")));
 }
 
 TEST(PdfImage, DamagedFilesAreRefusedWithTheirNameAndReason)
