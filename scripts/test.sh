@@ -19,20 +19,26 @@
 # take the idle cores without slowing what the tests time. Builds use Ninja, precompiled
 # headers, unity builds (CMakeLists) and ccache, whose cache lies outside the clone and serves
 # every clone on the machine.
+# In a build folder that has run them before, the entries that passed there and use nothing that
+# has changed since are left out (scripts/test-cache.py says how that is known); a fresh clone
+# runs every entry.
 #   scripts/test.sh          what CI runs
 #   scripts/test.sh --plain  the plain stage alone, for every day
+#   scripts/test.sh --all    every entry, whether or not anything changed
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 plain_only=0
-case "${1:-}" in
-  "") ;;
-  --plain) plain_only=1 ;;
-  *)
-    echo "usage: $0 [--plain]" >&2
-    exit 2
-    ;;
-esac
+for option in "$@"; do
+  case $option in
+    --plain) plain_only=1 ;;
+    --all) export TOREBINA_TEST_ALL=1 ;;
+    *)
+      echo "usage: $0 [--plain] [--all]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 "$root/scripts/setup.sh" --tests
 
@@ -63,8 +69,19 @@ build() {
   cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
+# run_ctest BUILD_DIR CTEST_FILTER...: runs the stage's entries but those that passed in this
+# folder before and use nothing that has changed since (scripts/test-cache.py).
 run_ctest() {
-  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
+  local dir=$1 left_out outcome=0
+  shift
+  left_out=$("$root/scripts/test-cache.py" select "$dir" "$@") || return
+  if [[ $left_out == ALL ]]; then
+    return 0
+  fi
+  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" \
+    ${left_out:+-E "$left_out"} || outcome=$?
+  "$root/scripts/test-cache.py" record "$dir" "$outcome"
+  return "$outcome"
 }
 
 stage_times=()
