@@ -180,6 +180,8 @@ QString TesseractEnginePool::recognize(const QImage &image)
     TessBaseApiPtr engine = take_engine();
     // Every engine of the pool serves both kinds of call: the mode is set for each.
     library.set_page_seg_mode(engine.get(), tesseract::PSM_SINGLE_BLOCK);
+    // A whole image may hold light text on a dark ground: a line read unsure is tried inverted.
+    library.set_variable(engine.get(), "tessedit_do_invert", "1");
     library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
                       pixels.depth() / 8, int(pixels.bytesPerLine()));
     const TessTextPtr text(library.utf8_text(engine.get()), TessTextDeleter{&library});
@@ -199,6 +201,10 @@ QList<OcrWord> TesseractEnginePool::recognize_words(const QImage &image)
 
     TessBaseApiPtr engine = take_engine();
     library.set_page_seg_mode(engine.get(), tesseract::PSM_SPARSE_TEXT);
+    // The words come from strips already made dark ink on white paper, a plate's text included
+    // (ocr_image.h): Tesseract's second try at an unsure line inverted finds nothing there, and
+    // took a quarter of an English caption's time; now and then it also took a wrong reading.
+    library.set_variable(engine.get(), "tessedit_do_invert", "0");
     library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
                       pixels.depth() / 8, int(pixels.bytesPerLine()));
     QList<OcrWord> words;

@@ -37,8 +37,9 @@ public:
 
     // Throws PlatformError when the engine gives no text.
     QString recognize(const QImage &image) override;
-    // Sparse text (page segmentation 11), word by word. Throws PlatformError when the engine
-    // fails to recognise the image.
+    // Sparse text (page segmentation 11), word by word, of an image of dark text on a light
+    // ground (lines are not tried inverted). Throws PlatformError when the engine fails to
+    // recognise the image.
     QList<OcrWord> recognize_words(const QImage &image) override;
 
     int engines_created() const;
