@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -50,12 +51,18 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     // the list of languages it is walking, which frees the name of the language being loaded
     // (a use after free that the address sanitizer reports). Vertical text is not what a caption
     // around a click reads, and jpn_vert is not in the program's data folder anyway.
+    // No word lists either: a caption is a label, a name or a file, seldom a dictionary's word,
+    // and the beam search over them took a tenth of a Japanese caption's time for the same
+    // readings (bench captions).
     char load_sublangs[] = "tessedit_load_sublangs";
+    char load_system_dawg[] = "load_system_dawg";
+    char load_freq_dawg[] = "load_freq_dawg";
     char nothing[] = "";
-    char *variables[] = {load_sublangs};
-    char *values[] = {nothing};
+    char off[] = "0";
+    char *variables[] = {load_sublangs, load_system_dawg, load_freq_dawg};
+    char *values[] = {nothing, off, off};
     if (library.init(engine.get(), data_folder.constData(), languages.constData(), tesseract::OEM_DEFAULT,
-                     nullptr, 0, variables, values, 1, false) != 0)
+                     nullptr, 0, variables, values, int(std::size(variables)), false) != 0)
         throw PlatformError(
             QStringLiteral("言語データ %1 を読み込めません").arg(QString::fromLatin1(languages)));
     // Tesseract's own messages go to standard error, "Estimating resolution as …" for every
