@@ -10,6 +10,7 @@
 #include "e2e/e2e_common.h"
 #include "fixtures/caption_cases.h"
 #include "platform/tesseract/tesseract_backend.h"
+#include "platform/tesseract/tesseract_engine_pool.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -178,6 +179,16 @@ void measure()
     }
     std::printf("language data: %s (before: %s)\n", qPrintable(probe.data_folder),
                 qPrintable(debian.data_folder));
+    // Read as the program read before: with Tesseract's defaults.
+    QString failure;
+    const TesseractLibrary *library = TesseractLibrary::load(&failure);
+    if (!library) {
+        std::printf("skipped: %s\n", qPrintable(failure));
+        return;
+    }
+    TesseractEnginePool before_engine(*library, debian.data_folder,
+                                      QByteArray(TESSERACT_LANGUAGES), {},
+                                      {.word_lists = true, .inverted_retry = true});
     FixtureApp fixture({QStringLiteral("--captions")});
     if (!fixture.ready()) {
         std::printf("skipped: the fixture window did not start\n");
@@ -224,7 +235,7 @@ void measure()
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         const QString line = app.history_lines().last();
         result.caption = line.section(u'\t', 2);
-        result.baseline = baseline_reading(*debian.engine, *shown, point);
+        result.baseline = baseline_reading(before_engine, *shown, point);
         const QString number = line.section(u'\t', 0, 0);
         const QImage box(dumps.filePath(number + QStringLiteral("_box.png")));
         const QImage band(dumps.filePath(number + QStringLiteral("_band.png")));
@@ -248,7 +259,7 @@ void measure()
             CaseResult &r = results[i];
             if (r.box.isNull())
                 continue;
-            const Reading before = reading_before(*debian.engine, r.box, r.click);
+            const Reading before = reading_before(before_engine, r.box, r.click);
             CountingEngine counting(*probe.engine);
             const Reading after =
                 strip_reading(counting, r.band, r.box_in_band, r.click, r.click_in_band);

@@ -26,9 +26,10 @@ TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QStrin
 }
 
 TesseractEnginePool::TesseractEnginePool(const TesseractLibrary &library, QString data_folder,
-                                         QByteArray languages, Limits limits)
+                                         QByteArray languages, Limits limits,
+                                         TesseractReading reading)
     : library(library), data_folder(QFile::encodeName(data_folder)),
-      languages(std::move(languages)), limits(limits),
+      languages(std::move(languages)), limits(limits), reading(reading),
       keeper([this](std::stop_token stop) { release_idle_engines(std::move(stop)); })
 {
 }
@@ -58,9 +59,10 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     char load_system_dawg[] = "load_system_dawg";
     char load_freq_dawg[] = "load_freq_dawg";
     char nothing[] = "";
-    char off[] = "0";
+    char word_lists[] = "0";
+    word_lists[0] = reading.word_lists ? '1' : '0';
     char *variables[] = {load_sublangs, load_system_dawg, load_freq_dawg};
-    char *values[] = {nothing, off, off};
+    char *values[] = {nothing, word_lists, word_lists};
     if (library.init(engine.get(), data_folder.constData(), languages.constData(), tesseract::OEM_DEFAULT,
                      nullptr, 0, variables, values, int(std::size(variables)), false) != 0)
         throw PlatformError(
@@ -211,7 +213,7 @@ QList<OcrWord> TesseractEnginePool::recognize_words(const QImage &image)
     // The words come from strips already made dark ink on white paper, a plate's text included
     // (ocr_image.h): Tesseract's second try at an unsure line inverted finds nothing there, and
     // took a quarter of an English caption's time; now and then it also took a wrong reading.
-    library.set_variable(engine.get(), "tessedit_do_invert", "0");
+    library.set_variable(engine.get(), "tessedit_do_invert", reading.inverted_retry ? "1" : "0");
     library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
                       pixels.depth() / 8, int(pixels.bytesPerLine()));
     QList<OcrWord> words;

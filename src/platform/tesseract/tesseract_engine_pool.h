@@ -10,6 +10,15 @@
 #include <thread>
 #include <vector>
 
+// How Tesseract engines read. The program's own way loads no word lists and does not try the
+// word reading's unsure lines inverted (its strips are dark ink on white). Tesseract's defaults
+// do both, as the program did before; the benchmarks compare with them.
+struct TesseractReading
+{
+    bool word_lists = false;
+    bool inverted_retry = false;
+};
+
 // Tesseract engines for one language set, created on demand and reused: creating one takes
 // 0.1-0.5 s and 60-80 MB, a recognition on a reused one a few milliseconds, with the same text
 // as a fresh engine. No engine serves two threads at once, and there are never more than
@@ -28,7 +37,7 @@ public:
     // data_folder: the folder that holds <language>.traineddata for every language of the set.
     TesseractEnginePool(const TesseractLibrary &library, QString data_folder, QByteArray languages);
     TesseractEnginePool(const TesseractLibrary &library, QString data_folder, QByteArray languages,
-                        Limits limits);
+                        Limits limits, TesseractReading reading = {});
     ~TesseractEnginePool() override;
 
     // Creates one engine and keeps it idle. Throws PlatformError when the library cannot load
@@ -69,6 +78,7 @@ private:
     const QByteArray data_folder;
     const QByteArray languages;
     const Limits limits;
+    const TesseractReading reading;
     mutable std::mutex mutex;
     std::condition_variable_any changed;
     std::vector<IdleEngine> idle; // the longest idle first
