@@ -32,8 +32,8 @@ public:
     virtual QString recognize(const QImage &image) = 0;
     // The words of the image read as sparse text, so that every separate piece of text on a
     // screen (a label, a button, its neighbours) is found on its own. The image is dark text on
-    // a light ground, as the capture's strips are made (capture/ocr_image.h). An engine that reads only
-    // whole texts gives its text as one sure word over the whole image.
+    // a light ground, as the capture makes its strips. An engine that reads only whole texts
+    // gives its text as one sure word over the whole image.
     virtual QList<OcrWord> recognize_words(const QImage &image)
     {
         const QString text = recognize(image);

@@ -192,6 +192,8 @@ void check_rows(const QString &path, const PngChunks &png, QByteArray *rows)
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(png.idat.constData()));
     z.avail_in = uInt(png.idat.size());
     QByteArray buffer(1 << 16, Qt::Uninitialized);
+    if (rows)
+        rows->reserve(expected);
     qint64 produced = 0;
     int status = Z_OK;
     while (status == Z_OK) {

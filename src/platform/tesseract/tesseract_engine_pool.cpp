@@ -59,8 +59,9 @@ TessBaseApiPtr TesseractEnginePool::create_engine() const
     char load_system_dawg[] = "load_system_dawg";
     char load_freq_dawg[] = "load_freq_dawg";
     char nothing[] = "";
-    char word_lists[] = "0";
-    word_lists[0] = reading.word_lists ? '1' : '0';
+    char on[] = "1";
+    char off[] = "0";
+    char *word_lists = reading.word_lists ? on : off;
     char *variables[] = {load_sublangs, load_system_dawg, load_freq_dawg};
     char *values[] = {nothing, word_lists, word_lists};
     if (library.init(engine.get(), data_folder.constData(), languages.constData(), tesseract::OEM_DEFAULT,
