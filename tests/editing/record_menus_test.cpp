@@ -159,14 +159,16 @@ TEST(RecordMenus, TheReportEntriesWriteAndOpenTheReports)
     Q_EMIT m.menus().pdf_requested();
     EXPECT_EQ(m.window().status_text(), QStringLiteral("PDF作成中..."));
     Q_EMIT m.menus().markdown_requested();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->paths.size() == 4; }, 60000));
+    // Every answer in: the PDF's may come after the Markdown export has ended when the machine
+    // is busy, and the Markdown's then gives the status line its last word.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->answered == 4; }, 60000));
     EXPECT_TRUE(QFile::exists("history_report.pdf"));
     EXPECT_TRUE(QFile::exists("history_report.md"));
     EXPECT_EQ(opener->paths.mid(2),
               (QStringList{QFileInfo("history_report.pdf").absoluteFilePath(),
                            QFileInfo("history_report.md").absoluteFilePath()}));
     EXPECT_EQ(m.window().status_text(),
-              QStringLiteral("Markdown作成が完了しました: history_report.md"));
+              QStringLiteral("成功: history_report.md を既定のアプリケーションで開きました。"));
 }
 
 } // namespace
