@@ -37,12 +37,18 @@ class CountingEngine : public OcrEngine
 public:
     explicit CountingEngine(OcrEngine &engine) : engine(engine) {}
     int words = 0;
+    int careful = 0;
     int japanese = 0;
     QString recognize(const QImage &image) override { return engine.recognize(image); }
     QList<OcrWord> recognize_words(const QImage &image) override
     {
         ++words;
         return engine.recognize_words(image);
+    }
+    QList<OcrWord> recognize_careful_words(const QImage &image) override
+    {
+        ++careful;
+        return engine.recognize_careful_words(image);
     }
     QList<OcrWord> recognize_japanese_words(const QImage &image) override
     {
@@ -56,7 +62,7 @@ private:
 
 // How many times each strip is read before and after, in turns: the median of a strip's times
 // counts, so that a moment of load from elsewhere on the machine does not.
-constexpr int TIMING_ROUNDS = 3;
+constexpr int TIMING_ROUNDS = 5;
 
 struct CaseResult
 {
@@ -70,6 +76,7 @@ struct CaseResult
     Reading baseline;     // this process, the earliest reading of the same grab (frame included)
     int frame_pixels = 0; // pixels of the frame's colour in the strip the program read
     bool widened = false;       // the program's reading read a widened strip as well
+    bool careful_read = false;  // and the careful models' reading
     bool japanese_read = false; // and the Japanese model's reading
     // What the program dumped, to be read once all controls are clicked: the reading in this
     // process would otherwise share the machine with the program's own work on the record.
@@ -269,6 +276,7 @@ void measure()
                 r.before = before;
                 r.reading = after;
                 r.widened = counting.words > 1;
+                r.careful_read = counting.careful > 0;
                 r.japanese_read = counting.japanese > 0;
             }
         }
@@ -309,9 +317,12 @@ void measure()
                     japanese ? "Japanese" : "English", median_ms(times), median_ms(before_times),
                     median_ms(times) / median_ms(before_times), median_ms(baseline_times));
     }
-    std::printf("read once more: widened %d, by the Japanese model %d, of %d\n",
+    std::printf("read once more: widened %d, by the careful models %d, by the Japanese model "
+                "%d, of %d\n",
                 int(std::count_if(results.begin(), results.end(),
                                   [](const CaseResult &r) { return r.widened; })),
+                int(std::count_if(results.begin(), results.end(),
+                                  [](const CaseResult &r) { return r.careful_read; })),
                 int(std::count_if(results.begin(), results.end(),
                                   [](const CaseResult &r) { return r.japanese_read; })),
                 int(results.size()));

@@ -11,6 +11,12 @@
 // cuts they are mostly the edges of controls read as letters.
 inline constexpr float MIN_WORD_CONFIDENCE = 50;
 
+// A reading of the quick model less sure than this (0 to 100, the mean of its words) is read
+// once more by the careful ones, which cost half as much again. The quick model's wrong readings
+// that the careful ones read right were less sure than this: a radio button's dot read as "e"
+// before its label, a stray "日" after one, two kanji read as "AB" (bench captions).
+inline constexpr float SURE_QUICK_READING = 90;
+
 // A reading less sure than this (0 to 100, the mean of its words) is read once more by the
 // Japanese model alone: small Japanese labels that both languages together read as Latin letters
 // (大阪 as "AR", 横向き as "Rae") or drop as unsure came out so, and were read right alone.

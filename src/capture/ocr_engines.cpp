@@ -42,6 +42,12 @@ QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract)
             read = &*wide;
         }
     }
+    if (reading.confidence < SURE_QUICK_READING) {
+        const OcrReading careful =
+            reading_from_words(tesseract.recognize_careful_words(read->image), read->click);
+        if (careful.confidence > reading.confidence)
+            reading = careful;
+    }
     if (reading.confidence < SURE_READING) {
         // At three times the size: the Japanese model read more two-kanji labels right there.
         constexpr int SCALE = 3;

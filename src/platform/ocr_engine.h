@@ -41,7 +41,11 @@ public:
             return {};
         return {OcrWord{text, image.rect(), 100, 0}};
     }
+    // The words as recognize_words finds them, read by surer and slower models of both
+    // languages: for a strip that recognize_words was unsure of. An engine without them gives
+    // nothing.
+    virtual QList<OcrWord> recognize_careful_words(const QImage &) { return {}; }
     // The words as recognize_words finds them, read by a Japanese model alone: for a line that
-    // the reading of both languages was unsure of. An engine without one gives nothing.
+    // the readings of both languages were unsure of. An engine without one gives nothing.
     virtual QList<OcrWord> recognize_japanese_words(const QImage &) { return {}; }
 };

@@ -254,14 +254,16 @@ TEST(OcrImage, StripWidenedToTakeTheWholeRunAtTheClick)
 }
 
 // Answers by the width of the image it reads: the strip, or the strip widened; and by its
-// Japanese model.
+// careful and Japanese models.
 class StripOrWiderEngine : public OcrEngine
 {
 public:
     QList<OcrWord> strip_words;
     QList<OcrWord> wide_words;
+    QList<OcrWord> careful_words;
     QList<OcrWord> japanese_words;
     QList<QSize> sizes;
+    QList<QSize> careful_sizes;
     QList<QSize> japanese_sizes;
 
     QString recognize(const QImage &) override { return {}; }
@@ -269,6 +271,11 @@ public:
     {
         sizes.append(image.size());
         return image.width() == 240 ? strip_words : wide_words;
+    }
+    QList<OcrWord> recognize_careful_words(const QImage &image) override
+    {
+        careful_sizes.append(image.size());
+        return careful_words;
     }
     QList<OcrWord> recognize_japanese_words(const QImage &image) override
     {
@@ -403,6 +410,82 @@ TEST(OcrEngines, AnUnsureReadingIsReadAgainByTheJapaneseModel)
         engine.wide_words = c.wide_words;
         engine.japanese_words = c.japanese_words;
         EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(engine.japanese_sizes, c.japanese_sizes) << c.what;
+    }
+}
+
+// A quick reading less sure than SURE_QUICK_READING is read once more by the careful models, on
+// the strip it came from, and the surer of the two kept; the Japanese model comes after both.
+TEST(OcrEngines, AnUnsureQuickReadingIsReadAgainByTheCarefulModels)
+{
+    const struct
+    {
+        const char *what;
+        QList<int> letters;
+        QList<OcrWord> strip_words;
+        QList<OcrWord> wide_words;
+        QList<OcrWord> careful_words;
+        QList<OcrWord> japanese_words;
+        const char *caption;
+        QList<QSize> careful_sizes;
+        QList<QSize> japanese_sizes;
+    } cases[] = {
+        {"sure: read once",
+         letters(168, 204),
+         {word("Landscape", 56, 135, 28, 51, 90)},
+         {},
+         {word("never", 56, 135, 28, 51, 99)},
+         {},
+         "Landscape",
+         {},
+         {}},
+        {"unsure, the careful reading surer",
+         letters(168, 204),
+         {word("e", 30, 40, 34, 45, 78), word("Landscape", 56, 135, 28, 51, 94)},
+         {},
+         {word("Landscape", 56, 135, 28, 51, 96)},
+         {},
+         "Landscape",
+         {{240, 80}},
+         {}},
+        {"unsure, the careful reading less sure",
+         letters(168, 204),
+         {word("全般", 56, 135, 28, 51, 77)},
+         {},
+         {word("詳", 56, 95, 28, 51, 60)},
+         {word("詳", 84, 143, 42, 77, 61)},
+         "全般",
+         {{240, 80}},
+         {{360, 120}}},
+        {"the widened strip unsure, read carefully at its size",
+         letters(120, 288),
+         {word("動保存を有効にす", 8, 215, 28, 51, 50)},
+         {word("自動保存を有効にす", 12, 363, 28, 51, 70)},
+         {word("自動保存を有効にする", 12, 363, 28, 51, 95)},
+         {},
+         "自動保存を有効にする",
+         {{376, 80}},
+         {}},
+        {"nothing read by either, read by the Japanese model",
+         letters(168, 204),
+         {},
+         {},
+         {},
+         {word("東京", 84, 203, 42, 77, 96)},
+         "東京",
+         {{240, 80}},
+         {{360, 120}}},
+    };
+    for (const auto &c : cases) {
+        const OcrStrip strip = ocr_strip_in_band(band_with_letters(c.letters),
+                                                 QRect(140, 0, 120, 40), QPoint(200, 20));
+        StripOrWiderEngine engine;
+        engine.strip_words = c.strip_words;
+        engine.wide_words = c.wide_words;
+        engine.careful_words = c.careful_words;
+        engine.japanese_words = c.japanese_words;
+        EXPECT_EQ(run_tesseract_strip_ocr(strip, engine), QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(engine.careful_sizes, c.careful_sizes) << c.what;
         EXPECT_EQ(engine.japanese_sizes, c.japanese_sizes) << c.what;
     }
 }

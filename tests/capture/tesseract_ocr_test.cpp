@@ -133,7 +133,7 @@ TEST_F(TesseractOcr, TheFirstFolderWithWholeDataIsRead)
 // not two made side by side.
 TEST_F(TesseractOcr, RecognitionWaitsForTheBackgroundEngine)
 {
-    TesseractStartup startup(data, TESSERACT_LANGUAGES, [](const QString &failure) {
+    TesseractStartup startup(data, TesseractModels::in(data), [](const QString &failure) {
         ADD_FAILURE() << "reported absent: " << failure.toStdString();
     });
     EXPECT_EQ(without_spaces(startup.recognize(ocr_image_of(QStringLiteral("保存")))), "保存");
@@ -141,18 +141,26 @@ TEST_F(TesseractOcr, RecognitionWaitsForTheBackgroundEngine)
     EXPECT_EQ(startup.pool()->engines_created(), 1);
 }
 
-// The second reading of an unsure line uses the Japanese model alone, in engines of its own: the
-// mixed pool makes none for it.
-TEST_F(TesseractOcr, JapaneseReadingHasEnginesOfItsOwn)
+// The readings of an unsure strip by the careful models and by the Japanese model alone use
+// engines of their own: the quick pool makes none for them.
+TEST_F(TesseractOcr, CarefulAndJapaneseReadingsHaveEnginesOfTheirOwn)
 {
-    TesseractStartup startup(data, TESSERACT_LANGUAGES, [](const QString &failure) {
+    const TesseractModels models = TesseractModels::in(data);
+    // The build's data folder holds the surer Japanese model.
+    EXPECT_EQ(models.quick, "jpn");
+    EXPECT_EQ(models.careful, "jpn_best+eng");
+    EXPECT_EQ(models.japanese, "jpn_best");
+    TesseractStartup startup(data, models, [](const QString &failure) {
         ADD_FAILURE() << "reported absent: " << failure.toStdString();
     });
-    QString text;
-    for (const OcrWord &word : startup.recognize_japanese_words(
-             lanczos_resize(label_box(QStringLiteral("保存")), 360, 120)))
-        text += word.text;
-    EXPECT_EQ(without_spaces(text), "保存");
+    const QImage image = lanczos_resize(label_box(QStringLiteral("保存")), 360, 120);
+    for (const auto &read : {&TesseractStartup::recognize_careful_words,
+                             &TesseractStartup::recognize_japanese_words}) {
+        QString text;
+        for (const OcrWord &word : (startup.*read)(image))
+            text += word.text;
+        EXPECT_EQ(without_spaces(text), "保存");
+    }
     ASSERT_TRUE(startup.pool());
     EXPECT_EQ(startup.pool()->engines_created(), 1);
 }

@@ -1,3 +1,4 @@
+#include "platform/tesseract/tesseract_backend.h"
 #include "platform/tesseract/tesseract_data.h"
 #include "support/qt_print.h"
 
@@ -155,6 +156,41 @@ TEST(TesseractData, TheFirstFolderHoldingEveryLanguageWholeIsChosen)
         const LanguageDataChoice choice = choose_language_data(c.folders, "jpn+eng");
         EXPECT_EQ(choice.folder, c.chosen) << c.what;
         EXPECT_EQ(choice.passed_over, c.passed_over) << c.what;
+    }
+}
+
+// The careful readings need the surer Japanese model beside the quick ones; without it whole,
+// there are none, the quick reading takes both languages, and the Japanese model alone is the
+// quick one.
+TEST(TesseractData, TheCarefulModelsAreThoseOfTheFolder)
+{
+    const QTemporaryDir root;
+    const QByteArray model = table_file(2, {20, 60}, 100);
+    const struct
+    {
+        const char *what;
+        QByteArray best; // the bytes of jpn_best.traineddata, none when null
+        QByteArray quick;
+        QByteArray careful;
+        QByteArray japanese;
+    } cases[] = {
+        {"the surer model there", model, "jpn", "jpn_best+eng", "jpn_best"},
+        {"no surer model", QByteArray(), "jpn+eng", "", "jpn"},
+        {"a damaged surer model", "junk", "jpn+eng", "", "jpn"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString folder = root.filePath(QString::number(n++));
+        QDir().mkpath(folder);
+        if (!c.best.isNull()) {
+            QFile out(QDir(folder).filePath(QStringLiteral("jpn_best.traineddata")));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.best);
+        }
+        const TesseractModels models = TesseractModels::in(folder);
+        EXPECT_EQ(models.quick, c.quick) << c.what;
+        EXPECT_EQ(models.careful, c.careful) << c.what;
+        EXPECT_EQ(models.japanese, c.japanese) << c.what;
     }
 }
 

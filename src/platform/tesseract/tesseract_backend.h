@@ -10,14 +10,31 @@
 
 // The language set of every recognition: Japanese and English together.
 inline constexpr char TESSERACT_LANGUAGES[] = "jpn+eng";
-// The one of a second reading by the Japanese model alone (OcrEngine::recognize_japanese_words).
-inline constexpr char TESSERACT_JAPANESE[] = "jpn";
+// The surer and slower Japanese model (the program's data folder has it; Debian has not).
+inline constexpr char TESSERACT_CAREFUL_JAPANESE[] = "jpn_best";
+
+// The language sets of the readings, all from one folder.
+struct TesseractModels
+{
+    // OcrEngine::recognize_words: Debian's Japanese model alone when the careful models are
+    // there to read what it is unsure of, both languages when not.
+    QByteArray quick = TESSERACT_LANGUAGES;
+    // OcrEngine::recognize_careful_words, and OcrEngine::recognize of whole captures; empty
+    // when the folder has no surer model.
+    QByteArray careful;
+    // OcrEngine::recognize_japanese_words: the surer model when there is one.
+    QByteArray japanese = "jpn";
+
+    // The models of a folder that holds TESSERACT_LANGUAGES whole.
+    static TesseractModels in(const QString &folder);
+};
 
 struct TesseractProbe
 {
     std::shared_ptr<OcrEngine> engine; // empty when absent
     QString failure;
     QString data_folder;     // where the engine's language data come from
+    TesseractModels models;
     QStringList passed_over; // folders with some of the data, not taken, and why
 };
 

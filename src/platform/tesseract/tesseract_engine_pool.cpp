@@ -217,6 +217,8 @@ QList<OcrWord> TesseractEnginePool::recognize_words(const QImage &image)
     library.set_variable(engine.get(), "tessedit_do_invert", reading.inverted_retry ? "1" : "0");
     library.set_image(engine.get(), pixels.constBits(), pixels.width(), pixels.height(),
                       pixels.depth() / 8, int(pixels.bytesPerLine()));
+    if (reading.resolution > 0)
+        library.set_source_resolution(engine.get(), reading.resolution);
     QList<OcrWord> words;
     const bool recognised = library.recognize(engine.get(), nullptr) == 0;
     if (recognised) {

@@ -17,6 +17,8 @@ struct TesseractReading
 {
     bool word_lists = false;
     bool inverted_retry = false;
+    // The image's pixels per inch as Tesseract is told them; 0 leaves it to guess.
+    int resolution = 0;
 };
 
 // Tesseract engines for one language set, created on demand and reused: creating one takes

@@ -43,6 +43,8 @@ const TesseractLibrary *TesseractLibrary::load(QString *failure)
             bind(handle, "TessBaseAPIGetLoadedLanguagesAsVector", library->loaded_languages,
                  &missing) &&
             bind(handle, "TessBaseAPISetImage", library->set_image, &missing) &&
+            bind(handle, "TessBaseAPISetSourceResolution", library->set_source_resolution,
+                 &missing) &&
             bind(handle, "TessBaseAPIGetUTF8Text", library->utf8_text, &missing) &&
             bind(handle, "TessBaseAPIClear", library->clear, &missing) &&
             bind(handle, "TessBaseAPIEnd", library->end, &missing) &&

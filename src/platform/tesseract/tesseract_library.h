@@ -22,6 +22,7 @@ public:
     decltype(&TessBaseAPIInit4) init = nullptr;
     decltype(&TessBaseAPIGetLoadedLanguagesAsVector) loaded_languages = nullptr;
     decltype(&TessBaseAPISetImage) set_image = nullptr;
+    decltype(&TessBaseAPISetSourceResolution) set_source_resolution = nullptr;
     decltype(&TessBaseAPIGetUTF8Text) utf8_text = nullptr;
     decltype(&TessBaseAPIClear) clear = nullptr;
     decltype(&TessBaseAPIEnd) end = nullptr;

@@ -23,7 +23,22 @@ TesseractProbe probe_tesseract(std::function<void(const QString &)> report_absen
         return probe;
     }
     probe.data_folder = choice.folder;
-    probe.engine =
-        std::make_shared<TesseractStartup>(choice.folder, languages, std::move(report_absent));
+    probe.models = TesseractModels::in(choice.folder);
+    probe.engine = std::make_shared<TesseractStartup>(choice.folder, probe.models,
+                                                      std::move(report_absent));
     return probe;
+}
+
+TesseractModels TesseractModels::in(const QString &folder)
+{
+    TesseractModels models;
+    const QByteArray careful(TESSERACT_CAREFUL_JAPANESE);
+    if (choose_language_data({folder}, careful).folder == folder) {
+        // Debian's Japanese model alone reads English labels too, and took a quarter less time
+        // than both languages together; what it is unsure of goes on to both careful models.
+        models.quick = "jpn";
+        models.careful = careful + "+eng";
+        models.japanese = careful;
+    }
+    return models;
 }

@@ -3,9 +3,24 @@
 #include "platform/platform_error.h"
 #include "tesseract_backend.h"
 
-TesseractStartup::TesseractStartup(QString data_folder, QByteArray languages,
+namespace {
+
+// Debian's models told 96 pixels per inch read small two-kanji labels (全般, 合計) that they
+// read wrong at the 70 Tesseract guesses for an image without one (bench captions). The strip is
+// the screen at twice its size, so this is the resolution read best rather than the true one;
+// the careful models read two labels worse told it, and guess.
+TesseractReading quick_reading()
+{
+    TesseractReading reading;
+    reading.resolution = 96;
+    return reading;
+}
+
+} // namespace
+
+TesseractStartup::TesseractStartup(QString data_folder, TesseractModels models,
                                    std::function<void(const QString &)> report_absent)
-    : data_folder(std::move(data_folder)), languages(std::move(languages)),
+    : data_folder(std::move(data_folder)), models(std::move(models)),
       report_absent(std::move(report_absent))
 {
 }
@@ -22,7 +37,9 @@ void TesseractStartup::prepare()
                         return std::shared_ptr<TesseractEnginePool>();
                     }
                     auto pool =
-                        std::make_shared<TesseractEnginePool>(*library, data_folder, languages);
+                        std::make_shared<TesseractEnginePool>(*library, data_folder, models.quick,
+                                                              TesseractEnginePool::Limits(),
+                                                              quick_reading());
                     try {
                         pool->warm_up();
                     } catch (const PlatformError &) {
@@ -49,7 +66,8 @@ TesseractEnginePool *TesseractStartup::pool()
 
 QString TesseractStartup::recognize(const QImage &image)
 {
-    TesseractEnginePool *engines = pool();
+    TesseractEnginePool *engines =
+        models.careful.isEmpty() ? pool() : lazy_pool(careful, models.careful);
     return engines ? engines->recognize(image) : QString();
 }
 
@@ -59,16 +77,30 @@ QList<OcrWord> TesseractStartup::recognize_words(const QImage &image)
     return engines ? engines->recognize_words(image) : QList<OcrWord>();
 }
 
-QList<OcrWord> TesseractStartup::recognize_japanese_words(const QImage &image)
+TesseractEnginePool *TesseractStartup::lazy_pool(LazyPool &lazy, const QByteArray &languages)
 {
     if (!pool())
-        return {};
-    std::call_once(japanese_started, [this] {
+        return nullptr;
+    std::call_once(lazy.made, [&] {
         // Loaded already: pool() is there.
         const TesseractLibrary *library = TesseractLibrary::load(nullptr);
-        japanese = std::make_unique<TesseractEnginePool>(
-            *library, data_folder, QByteArray(TESSERACT_JAPANESE),
+        lazy.pool = std::make_unique<TesseractEnginePool>(
+            *library, data_folder, languages,
             TesseractEnginePool::Limits{1, std::chrono::milliseconds(3000)});
     });
-    return japanese->recognize_words(image);
+    return lazy.pool.get();
+}
+
+QList<OcrWord> TesseractStartup::recognize_careful_words(const QImage &image)
+{
+    if (models.careful.isEmpty())
+        return {};
+    TesseractEnginePool *engines = lazy_pool(careful, models.careful);
+    return engines ? engines->recognize_words(image) : QList<OcrWord>();
+}
+
+QList<OcrWord> TesseractStartup::recognize_japanese_words(const QImage &image)
+{
+    TesseractEnginePool *engines = lazy_pool(japanese, models.japanese);
+    return engines ? engines->recognize_words(image) : QList<OcrWord>();
 }
