@@ -14,7 +14,8 @@ inline constexpr float MIN_WORD_CONFIDENCE = 50;
 // A reading of the quick model less sure than this (0 to 100, the mean of its words) is read
 // once more by the careful ones, which cost half as much again. The quick model's wrong readings
 // that the careful ones read right were less sure than this: a radio button's dot read as "e"
-// before its label, a stray "日" after one, two kanji read as "AB" (bench captions).
+// before its label, a stray "日" after one, two kanji read as "AB" (bench captions, with Debian's
+// Japanese and English models as the quick ones).
 inline constexpr float SURE_QUICK_READING = 90;
 
 // A reading less sure than this (0 to 100, the mean of its words) is read once more by the
