@@ -115,25 +115,31 @@ void split_text(QImage &binary, const QImage &grey, const QRect &area)
 }
 
 // One pass of a square's half side r along rows or columns: a pixel stays ink when every pixel
-// within r of it is ink (erode), or becomes ink when any is (dilate).
+// within r of it is ink (erode; beyond the image is paper), or becomes ink when any is (dilate).
+// A running count of the window's ink keeps it one step per pixel whatever r is: the opening
+// runs on every strip with a button or a highlighted item in it.
 QImage square_pass(const QImage &image, int r, bool rows, bool erode)
 {
-    QImage out = image;
-    const int w = image.width();
-    const int h = image.height();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool all = true;
-            bool any = false;
-            for (int d = -r; d <= r; ++d) {
-                const int xx = rows ? x + d : x;
-                const int yy = rows ? y : y + d;
-                const bool ink =
-                    xx >= 0 && yy >= 0 && xx < w && yy < h && image.constScanLine(yy)[xx] == INK;
-                all = all && ink;
-                any = any || ink;
-            }
-            out.scanLine(y)[x] = (erode ? all : any) ? INK : PAPER;
+    QImage out(image.size(), image.format());
+    const int length = rows ? image.width() : image.height();
+    const int lines = rows ? image.height() : image.width();
+    const qsizetype in_row = image.bytesPerLine();
+    const qsizetype out_row = out.bytesPerLine();
+    const qsizetype in_step = rows ? 1 : in_row;
+    const qsizetype out_step = rows ? 1 : out_row;
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const uchar *in = image.constBits() + (rows ? line * in_row : line);
+        uchar *o = out.bits() + (rows ? line * out_row : line);
+        int ink = 0; // in the window [i - r, i + r] within the image
+        for (int i = 0; i < std::min(r, length); ++i)
+            ink += in[i * in_step] == INK;
+        for (int i = 0; i < length; ++i) {
+            if (i + r < length)
+                ink += in[(i + r) * in_step] == INK;
+            if (i - r - 1 >= 0)
+                ink -= in[(i - r - 1) * in_step] == INK;
+            o[i * out_step] = (erode ? ink == window : ink > 0) ? INK : PAPER;
         }
     }
     return out;

@@ -142,20 +142,11 @@ TEST(OcrImage, TextBecomesBlackOnWhite)
     EXPECT_TRUE(binarised_text_image(QImage()).isNull());
 }
 
-// A highlighted menu item (a plate with light text) and the open menu under it, whose thin frame
-// touches the plate: with the frame, the plate looked hollow and its text went.
+// A highlighted menu item (a plate with light text) and the open menu under it, whose frame
+// touches the plate: with the frame, the plate looked hollow and its text went. Frames thinner
+// than 2 * PLATE_OPENING + 1 pixels are not plate; one that thick is.
 TEST(OcrImage, TextOnAPlateThatAFrameTouches)
 {
-    QImage screen(240, 80, QImage::Format_RGB32);
-    screen.fill(qRgb(240, 240, 240));
-    QPainter painter(&screen);
-    painter.fillRect(60, 6, 60, 36, qRgb(50, 100, 200));
-    painter.fillRect(80, 16, 6, 16, qRgb(235, 235, 235));
-    painter.fillRect(96, 16, 6, 16, qRgb(235, 235, 235));
-    painter.setPen(qRgb(120, 120, 120));
-    painter.drawRect(60, 42, 150, 37);
-    painter.end();
-
     const auto ink_in = [](const QImage &text, const QRect &r) {
         int ink = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -164,8 +155,25 @@ TEST(OcrImage, TextOnAPlateThatAFrameTouches)
         return ink;
     };
     const QRect letter(80, 16, 6, 16);
-    EXPECT_EQ(ink_in(binarised_text_image(screen), letter), 6 * 16);
-    EXPECT_EQ(ink_in(binarised_text_image(screen, 0), letter), 0) << "the plate taken whole";
+    for (const int frame : {1, 2 * PLATE_OPENING, 2 * PLATE_OPENING + 1}) {
+        QImage screen(240, 80, QImage::Format_RGB32);
+        screen.fill(qRgb(240, 240, 240));
+        QPainter painter(&screen);
+        painter.fillRect(60, 6, 60, 36, qRgb(50, 100, 200));
+        painter.fillRect(80, 16, 6, 16, qRgb(235, 235, 235));
+        painter.fillRect(96, 16, 6, 16, qRgb(235, 235, 235));
+        const QColor grey(120, 120, 120);
+        painter.fillRect(60, 42, 150, frame, grey);
+        painter.fillRect(60, 42, frame, 38, grey);
+        painter.fillRect(210 - frame, 42, frame, 38, grey);
+        painter.end();
+
+        const bool thin = frame < 2 * PLATE_OPENING + 1;
+        EXPECT_EQ(ink_in(binarised_text_image(screen), letter), thin ? 6 * 16 : 0)
+            << frame << " px frame";
+        EXPECT_EQ(ink_in(binarised_text_image(screen, 0), letter), 0)
+            << frame << " px frame: the plate taken whole";
+    }
 }
 
 TEST(OcrImage, BandIsTheBoxRowsWidenedAroundTheClick)
