@@ -87,6 +87,11 @@ bool is_readable_text(const QString &text)
                        [](QChar c) { return c.isLetterOrNumber() && !is_box_shape(c); });
 }
 
+bool has_cjk(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), is_cjk);
+}
+
 OcrReading reading_from_words(const QList<OcrWord> &words, QPoint click)
 {
     QMap<int, QList<OcrWord>> lines;

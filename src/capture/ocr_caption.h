@@ -18,6 +18,12 @@ inline constexpr float MIN_WORD_CONFIDENCE = 50;
 // Japanese and English models as the quick ones).
 inline constexpr float SURE_QUICK_READING = 90;
 
+// The same for a quick reading without CJK characters. Debian's Japanese model alone read most
+// English labels right at 86 to 93, and every one it read wrong below 85 ("Iogging", "Tmesday",
+// "Save AS", a radio button's dot as "e" before "Landscape"): at 90 a third of all English labels
+// were read twice for nothing (bench captions, five runs).
+inline constexpr float SURE_QUICK_LATIN_READING = 86;
+
 // A reading less sure than this (0 to 100, the mean of its words) is read once more by the
 // Japanese model alone: small Japanese labels that both languages together read as Latin letters
 // (大阪 as "AR", 横向き as "Rae") or drop as unsure came out so, and were read right alone.
@@ -30,6 +36,9 @@ inline constexpr double TEXT_GAP = 1.0;
 // Whether a text can be a caption: it holds a letter, a digit or a CJK character other than the
 // box shapes that check boxes and frames are read as ("回", "口"). "_", "||" and "回" cannot.
 bool is_readable_text(const QString &text);
+
+// Whether text holds kana or a CJK ideograph.
+bool has_cjk(const QString &text);
 
 // The caption of a click among the words an engine found around it: the sure words of the text
 // line nearest the click, and of that line only the run of words the click is in or nearest to

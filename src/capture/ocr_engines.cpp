@@ -42,7 +42,8 @@ QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract)
             read = &*wide;
         }
     }
-    if (reading.confidence < SURE_QUICK_READING) {
+    if (reading.confidence <
+        (has_cjk(reading.text) ? SURE_QUICK_READING : SURE_QUICK_LATIN_READING)) {
         const OcrReading careful =
             reading_from_words(tesseract.recognize_careful_words(read->image), read->click);
         if (careful.confidence > reading.confidence)

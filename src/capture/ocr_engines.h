@@ -21,8 +21,9 @@ QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract);
 // the words the engine finds. When that text runs on beyond the strip's left or right edge, the
 // strip widened to take it (widened_strip, from the same grab) is read once more and the surer
 // of the two readings over the whole text kept: the part of it that the strip cut counts as
-// read without any confidence. A reading less sure than SURE_QUICK_READING is read once more by
-// the engine's careful models, and the surer one kept. One still less sure than SURE_READING is
+// read without any confidence. A reading less sure than SURE_QUICK_READING (one without CJK
+// characters: SURE_QUICK_LATIN_READING) is read once more by the engine's careful models, and the
+// surer one kept. One still less sure than SURE_READING is
 // read by the engine's Japanese model alone, and the surer one kept when it stands where the
 // first did.
 // Throws as run_tesseract_ocr.

@@ -422,8 +422,8 @@ TEST(OcrEngines, AnUnsureReadingIsReadAgainByTheJapaneseModel)
     }
 }
 
-// A quick reading less sure than SURE_QUICK_READING is read once more by the careful models, on
-// the strip it came from, and the surer of the two kept; the Japanese model comes after both.
+// A quick reading less sure than SURE_QUICK_READING (SURE_QUICK_LATIN_READING without CJK
+// characters) is read once more by the careful models, on the strip it came from, and the surer of the two kept; the Japanese model comes after both.
 TEST(OcrEngines, AnUnsureQuickReadingIsReadAgainByTheCarefulModels)
 {
     const struct
@@ -447,9 +447,27 @@ TEST(OcrEngines, AnUnsureQuickReadingIsReadAgainByTheCarefulModels)
          "Landscape",
          {},
          {}},
+        {"Latin letters as sure as most English labels are read right: read once",
+         letters(168, 204),
+         {word("Landscape", 56, 135, 28, 51, 88)},
+         {},
+         {word("never", 56, 135, 28, 51, 99)},
+         {},
+         "Landscape",
+         {},
+         {}},
+        {"kana or kanji as sure: read again",
+         letters(168, 204),
+         {word("横向き", 56, 135, 28, 51, 88)},
+         {},
+         {word("縦向き", 56, 135, 28, 51, 93)},
+         {},
+         "縦向き",
+         {{240, 80}},
+         {}},
         {"unsure, the careful reading surer",
          letters(168, 204),
-         {word("e", 30, 40, 34, 45, 78), word("Landscape", 56, 135, 28, 51, 94)},
+         {word("e", 30, 40, 34, 45, 72), word("Landscape", 56, 135, 28, 51, 94)},
          {},
          {word("Landscape", 56, 135, 28, 51, 96)},
          {},
