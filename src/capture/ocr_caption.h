@@ -18,10 +18,10 @@ inline constexpr float MIN_WORD_CONFIDENCE = 50;
 // Japanese and English models as the quick ones).
 inline constexpr float SURE_QUICK_READING = 90;
 
-// The same for a quick reading without CJK characters. Debian's Japanese model alone read most
-// English labels right at 86 to 93, and every one it read wrong below 85 ("Iogging", "Tmesday",
-// "Save AS", a radio button's dot as "e" before "Landscape"): at 90 a third of all English labels
-// were read twice for nothing (bench captions, five runs).
+// The same for a quick reading without CJK characters. Debian's Japanese model alone read every
+// English label it got wrong below 85 ("Iogging", "Tmesday", "Save AS", a radio button's dot as
+// "e" before "Landscape"), and those it read at 86 to 90 right: at 90 they were read twice for
+// nothing (bench captions, five runs).
 inline constexpr float SURE_QUICK_LATIN_READING = 86;
 
 // A reading less sure than this (0 to 100, the mean of its words) is read once more by the

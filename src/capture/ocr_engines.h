@@ -23,8 +23,7 @@ QString run_tesseract_ocr(const QImage &image, OcrEngine &tesseract);
 // of the two readings over the whole text kept: the part of it that the strip cut counts as
 // read without any confidence. A reading less sure than SURE_QUICK_READING (one without CJK
 // characters: SURE_QUICK_LATIN_READING) is read once more by the engine's careful models, and the
-// surer one kept. One still less sure than SURE_READING is
-// read by the engine's Japanese model alone, and the surer one kept when it stands where the
-// first did.
+// surer one kept. One still less sure than SURE_READING is read by the engine's Japanese model
+// alone, and the surer one kept when it stands where the first did.
 // Throws as run_tesseract_ocr.
 QString run_tesseract_strip_ocr(const OcrStrip &strip, OcrEngine &tesseract);
