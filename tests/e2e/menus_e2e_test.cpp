@@ -49,10 +49,14 @@ TEST(RecordMenus, DeletingThroughTheListMenuRemovesTheRecordFromDisk)
     ASSERT_TRUE(yes) << "no confirmation";
     ASSERT_TRUE(click_at(centre(*yes), 1));
 
-    EXPECT_TRUE(wait_until([&] { return app.history_images().size() == 2; }, DEADLINE_MS));
+    // The image goes first and the history line after it: wait for both.
+    const QByteArray remaining = "001\tL-Click\tone\n003\tL-Click\tthree\n";
+    EXPECT_TRUE(wait_until(
+        [&] { return app.history_images().size() == 2 && app.history_text() == remaining; },
+        DEADLINE_MS));
     EXPECT_EQ(app.history_images(),
               (QStringList{"001_20250101090000.png", "003_20250101090000.png"}));
-    EXPECT_EQ(app.history_text(), "001\tL-Click\tone\n003\tL-Click\tthree\n");
+    EXPECT_EQ(app.history_text(), remaining);
     EXPECT_TRUE(wait_for_showing(app.process_id(), ATSPI_ROLE_LABEL,
                                  QStringLiteral("通番 No.002 を正常に削除しました。"),
                                  DEADLINE_MS));
