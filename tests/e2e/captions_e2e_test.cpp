@@ -168,6 +168,11 @@ TEST(AppCaptions, ChromiumStartedAsAUserStartsIt)
                             QStringLiteral("--name"), QStringLiteral("TestPage")});
         },
         DEADLINE_MS));
+    // Its window can show before it is on the bus, and a click then finds nothing to announce
+    // to: the user's next click would, but this test makes one only.
+    ASSERT_TRUE(wait_until([&] { return bool(application_of(chromium.process_id())); },
+                           DEADLINE_MS))
+        << "the browser never came on the bus";
 
     // The test reads the places through the bus as well, once the browser has built its tree.
     const struct
@@ -187,7 +192,13 @@ TEST(AppCaptions, ChromiumStartedAsAUserStartsIt)
     for (const auto &control : controls) {
         const std::optional<QRect> place = wait_for_showing(
             chromium.process_id(), control.role, QString::fromUtf8(control.name), DEADLINE_MS);
-        ASSERT_TRUE(place) << control.name << " is not on the bus";
+        if (!place) {
+            const AccessiblePtr browser = application_of(chromium.process_id());
+            const QStringList buttons =
+                browser ? names_of(browser.get(), ATSPI_ROLE_PUSH_BUTTON) : QStringList();
+            FAIL() << control.name << " is not on the bus; the browser's buttons are: "
+                   << buttons.join(u", ").toStdString();
+        }
         points.push_back(centre(*place));
         expected.append(line_of(int(expected.size()) + 2, QString::fromUtf8(control.name)));
     }
